@@ -1,0 +1,1 @@
+// The actions are built here.

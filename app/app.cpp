@@ -1,0 +1,1 @@
+// The application frame is built here.

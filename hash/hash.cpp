@@ -1,0 +1,1 @@
+// The hash method family is built here.

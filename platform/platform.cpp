@@ -1,0 +1,1 @@
+// Start-up services are built here.

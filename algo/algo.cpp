@@ -1,1 +1,122 @@
-// The actions are built here.
+// Action driver: method table, dispatch, and what the actions share (opening
+// the input and output files, reading blocks, verbose hex logging).
+#include "algo/algo.h"
+
+#include <sys/stat.h>
+
+#include "algo/actions.h"
+#include "app/app.h"
+#include "app/conf.h"
+#include "app/log.h"
+#include "core/conv.h"
+#include "core/strutil.h"
+
+HashBufFn* AlgoOps::hashBuf = nullptr;
+HashApplyBufCaFn* AlgoOps::applyBuf = nullptr;
+
+namespace {
+
+struct MethodRow {
+  const char* names;  // '|'-separated alternatives
+  HashBufFn* hashBuf;
+  HashApplyBufCaFn* applyBuf;
+};
+
+// Tried in this order; the configured name is already lower-cased.
+const MethodRow kMethods[] = {
+    {"ams|ams1", hash1Ams_S1C1Buf, hash1Ams_ApplyBuf_S1CaR1},
+    {"sma|sma1", hash1Sma_S1C1Buf, hash1Sma_ApplyBuf_S1CaR1},
+    {"shams|shams1", hash1Shams_S1C1Buf, hash1Shams_ApplyBuf_S1CaR1},
+    {"smash|smash1", hash1Smash_S1C1Buf, hash1Smash_ApplyBuf_S1CaR1},
+    {"ams4", hash4Ams_S1C1Buf, hash4Ams_ApplyBuf_S1CaR1},
+    {"sma4", hash4Sma_S1C1Buf, hash4Sma_ApplyBuf_S1CaR1},
+    {"shams4", hash4Shams_S1C1Buf, hash4Shams_ApplyBuf_S1CaR1},
+    {"smash4", hash4Smash_S1C1Buf, hash4Smash_ApplyBuf_S1CaR1},
+};
+
+// True when the opened input and the output path are one regular file (also
+// through another name or a hard link): opening the output for writing would
+// truncate the input before it is read. Devices and pipes are never "the same
+// file" here, so /dev/null in and out stays allowed.
+bool isSameRegularFile(const FsFile& in, const char* outPath) {
+  struct stat inSt {};
+  struct stat outSt {};
+  if (fstat(in.fd, &inSt) != 0 || !S_ISREG(inSt.st_mode)) return false;
+  if (stat(outPath, &outSt) != 0 || !S_ISREG(outSt.st_mode)) return false;
+  return inSt.st_dev == outSt.st_dev && inSt.st_ino == outSt.st_ino;
+}
+
+}  // namespace
+
+bool algoBindMethod(const CxStr1p& method) {
+  for (const MethodRow& row : kMethods) {
+    if (strIsEqAlt(method, row.names, '|')) {
+      AlgoOps::hashBuf = row.hashBuf;
+      AlgoOps::applyBuf = row.applyBuf;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool algoApp() {
+  Conf& conf = *Vars::_pConf;
+  CxStr1p method(conf.method);
+  if (!algoBindMethod(method)) {
+    logPrint(kLogError, "unknown method '%s'", method.cstr());
+    return false;
+  }
+  if (conf.scanChaos && !algoScanChaos()) {
+    logPrint(kLogError, "scan-chaos error");
+    return false;
+  }
+  if (conf.hexKey && !algoHexKey()) {
+    logPrint(kLogError, "hex-key error");
+    return false;
+  }
+  if (conf.apply && !algoApply()) {
+    logPrint(kLogError, "apply error");
+    return false;
+  }
+  return true;
+}
+
+bool algoOpenInOut(FsFile& in, FsFile& out) {
+  Conf& conf = *Vars::_pConf;
+  if (conf.inFile.isEmpty()) conf.inFile.setCstr("/dev/stdin");
+  if (!in.open(conf.inFile, "r")) {
+    logPrint(kLogError, "Cannot open input file '%s'", conf.inFile.cstr());
+    return false;
+  }
+  logPrint(kLogInfo, "input file  '%s'", conf.inFile.cstr());
+  if (conf.outFile.isEmpty()) conf.outFile.setCstr("/dev/stdout");
+  if (isSameRegularFile(in, conf.outFile.cstr())) {
+    logPrint(kLogError, "Input and output are the same file '%s'", conf.outFile.cstr());
+    return false;
+  }
+  if (!out.open(conf.outFile, "w")) {
+    logPrint(kLogError, "Cannot open output file '%s'", conf.outFile.cstr());
+    return false;
+  }
+  logPrint(kLogInfo, "output file '%s'", conf.outFile.cstr());
+  return true;
+}
+
+bool algoReadBlock(FsFile& in, char* buf, long long want, long long& got) {
+  int err = 0;
+  got = want;
+  if (cbufReadFs(in.fp, buf, got, err)) return true;
+  // A failed read is no end of input: going on would report a cut output as a success.
+  got = 0;
+  logPrint(kLogError, "Cannot read from file '%s'", Vars::_pConf->inFile.cstr());
+  return false;
+}
+
+void algoLogData(bool out, const char* block, long long len) {
+  if (logGetPassLevel() >= 0) return;
+  CxStr1p hex = toHexFromStr(CxStr1p(block), false);
+  if (out)
+    logPrint(kLogVerbose, "data out: >0x%s< len %lli", hex.cstr(), len);
+  else
+    logPrint(kLogVerbose, "data in : >0x%s< len %lli", hex.cstr(), len);
+}

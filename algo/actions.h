@@ -1,0 +1,37 @@
+// Shared by the action driver and the three actions; not for use outside algo/.
+#pragma once
+
+#include "core/fileio.h"
+#include "hash/hash.h"
+
+// The selected method's two operations, bound by algoApp before any action runs.
+struct AlgoOps {
+  static HashBufFn* hashBuf;           // buffer hash, used by scan-chaos
+  static HashApplyBufCaFn* applyBuf;   // chaos-array apply, used by apply
+};
+
+// Binds the operations of the method table row that names `method`; false
+// (slots unchanged) when no row does.
+bool algoBindMethod(const CxStr1p& method);
+
+bool algoScanChaos();
+bool algoHexKey();
+bool algoApply();
+
+// Opens the configured input (default "/dev/stdin") for reading and output
+// (default "/dev/stdout") for writing, logging each name. Refuses, before the
+// output is opened, when both are the same existing regular file. Logs its
+// own failures.
+bool algoOpenInOut(FsFile& in, FsFile& out);
+
+// Reads up to `want` bytes into buf (room for want + 1; a zero byte is stored
+// behind the data). got is 0 at the end of the input. A failed read logs
+// "Cannot read from file" with the input name and returns false.
+bool algoReadBlock(FsFile& in, char* buf, long long want, long long& got);
+
+// Verbose hex line of a block taken as zero-terminated text; builds the hex
+// only when verbose output is on. `out` selects the "data out" wording.
+void algoLogData(bool out, const char* block, long long len);
+
+// Apply's progress line on standard error (position >= 1 reports, 0 ends it).
+void algo_app_helper(long long position);

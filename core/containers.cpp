@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "core/strutil.h"
+
 long long calcGrowVectTp(long long current, long long needed, long long step, long long maxCount) {
   if (needed <= 0 || needed >= maxCount) return 0;
   if (current <= 0) return needed;
@@ -13,4 +15,19 @@ long long calcGrowVectTp(long long current, long long needed, long long step, lo
     e += add;
   }
   return (e < maxCount && e >= needed) ? e : needed;
+}
+
+template <>
+bool convFromTextOneNL<Vect1p_Vobj<CxStr1p>>(Vect1p_Vobj<CxStr1p>& list, const CxStr1p& text) noexcept {
+  list.clear();
+  bool ok = true;
+  CxStr1p line;
+  long long pos = 0;
+  while (pos < text.length) {
+    long long before = pos;
+    bool got = strTokenOneNL(line, pos, text);
+    if (pos <= before) break;  // a reader that stops moving would loop for ever
+    if (!got || !list.addObj(line)) ok = false;
+  }
+  return ok;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/fileio_hooks.h"
+#include "core/strutil.h"
 
 FdReadCall fdHookRead = ::read;
 FdWriteCall fdHookWrite = ::write;
@@ -332,7 +333,7 @@ bool strFileLoadFd(const CxStr1p& path, CxStr1p& out, const char* flags, long lo
   int err = 0;
   bool ok = strReadAllFd(fd, out, err, max);
   fdClose(fd);
-  (void)flags;
+  if (hasFlag(flags, 'n')) strReplaceNL2LF(out);
   // The reader counts a partial read as a success; a file cut short by a read
   // error is not a loaded file.
   return ok && err == 0;

@@ -247,4 +247,42 @@ TEST(MapKobj2Vobj, RandomInsertsKeepEveryInvariant) {
   EXPECT_EQ(m.count(), 0);
 }
 
+// Text with the given bytes, embedded zero bytes included.
+CxStr1p bytesText(const std::string& bytes) {
+  CxStr1p s;
+  s.reserve(static_cast<long long>(bytes.size()) + 1);
+  if (!bytes.empty()) memcpy(s.data, bytes.data(), bytes.size());
+  s.forceLen(static_cast<long long>(bytes.size()));
+  return s;
+}
+
+TEST(ConvFromTextOneNL, SplitsIntoLines) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"x\r\ny\rz\n", {"x", "y", "z"}},
+      {"\n\n", {"", ""}},
+      {"a\n\rb", {"a", "", "b"}},  // LF CR ends a line and begins an empty one
+      {"last", {"last"}},
+      {"", {}},
+      {"a\0b\n"s, {"a", "b"}},        // a zero byte ends a line and is stepped over
+      {"a\0\0b"s, {"a", "", "b"}},
+      {"\0\0\0"s, {"", "", ""}},
+      {"end\0"s, {"end"}},
+  };
+  for (const Case& c : cases) {
+    Vect1p_Vobj<CxStr1p> list;
+    list.addObj(CxStr1p("stale"));
+    EXPECT_TRUE(convFromTextOneNL(list, bytesText(c.text)));
+    std::vector<std::string> got;
+    for (const CxStr1p& line : list) got.emplace_back(line.cstr(), static_cast<size_t>(line.len()));
+    EXPECT_EQ(got, c.lines) << "text of " << c.text.size() << " bytes";
+  }
+  Vect1p_Vobj<CxStr1p> list;
+  EXPECT_TRUE(convFromTextOneNL<Vect1p_Vobj<CxStr1p>>(list, CxStr1p("p\nq")));
+  EXPECT_EQ(list.count(), 2);
+}
+
 }  // namespace

@@ -449,6 +449,15 @@ TEST_F(FileIo, LoadWholeFiles) {
   EXPECT_FALSE(strFileLoadFd(dir_.c_str(), out, nullptr, 0));  // a directory cannot be read
 }
 
+TEST_F(FileIo, LoadCanNormaliseLineEnds) {
+  std::string p = put("text", "a\r\nb\rc\n");
+  CxStr1p out;
+  EXPECT_TRUE(strFileLoadFd(p.c_str(), out, "n", 0));
+  EXPECT_STREQ(out.cstr(), "a\nb\nc\n");
+  EXPECT_TRUE(strFileLoadFd(p.c_str(), out, nullptr, 0));
+  EXPECT_STREQ(out.cstr(), "a\r\nb\rc\n");
+}
+
 TEST_F(FileIo, LoadFailsWhenAReadErrorCutsTheFileShort) {
   std::string p = put("file", "contents");
   ScriptedCalls scripted({5, -EIO});

@@ -321,7 +321,7 @@ TEST(ErrAdapt, PipeTagsMapPlatformCodesFileTagsKeepErrno) {
   EXPECT_EQ(writeAgain, (std::vector<int>{2, 4, 11, 16}));
 }
 
-TEST_F(FileIo, SpecialNamesReachTheStandardDescriptors) {
+TEST_F(FileIo, DevNamesReachStandardDescriptorsAndNullDevice) {
   for (const char* mode : {"", "r", "rb", "w", "a", "t"}) {
     EXPECT_EQ(fdOpen("/dev/stdin", mode), 0) << mode;
     EXPECT_EQ(fdOpen("/dev/stdout", mode), 1) << mode;

@@ -1,0 +1,27 @@
+// Operating-system side of the start-up services, internal to platform/.
+// startup.cpp keeps the portable caches; each platform supplies these
+// functions (POSIX: posix/startup_posix.cpp) together with the descriptor,
+// buffering, signal and executable-search services of startup.h.
+#pragma once
+
+#include <climits>
+
+#include "core/cxstr.h"
+
+#ifdef _WIN32
+inline constexpr long long kOsPathArea = 260;
+// Backslash separates directories there: captured paths get forward slashes.
+inline constexpr bool kOsBackslashIsSep = true;
+#else
+inline constexpr long long kOsPathArea = PATH_MAX;
+// A backslash is an ordinary file-name byte here: converting it would name
+// another file, so captured paths are kept as the system gives them.
+inline constexpr bool kOsBackslashIsSep = false;
+#endif
+
+// Current working directory; false and empty when it cannot be read.
+bool osCwdSet(CxStr1p& out);
+
+// Absolute path of the running executable from the way the process was
+// started (origCwd resolves relative names); false and empty when not found.
+bool osExePathFindSet(CxStr1p& out, const CxStr1p& origCwd);

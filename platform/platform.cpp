@@ -1,1 +1,0 @@
-// Start-up services are built here.

@@ -22,8 +22,8 @@ long long boundedLen(const char* s, long long max) {
 long long calcGrowStrCx(long long current, long long needed, long long step, long long limit) {
   if (needed <= 0 || needed >= limit) return 0;
   if (current <= 0) return needed;
+  if (needed / 2 > LLONG_MAX - needed) return needed;  // x1.5 would overflow
   long long e = needed + needed / 2;
-  if (e < needed) return needed;  // wrapped: keep the exact request
   if (step > 1) {
     long long add = step - (e % step);
     e = (e > limit - add) ? limit : e + add;

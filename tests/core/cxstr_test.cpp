@@ -31,6 +31,7 @@ TEST(CxStr1pGrowth, CalcGrowFollowsTheStepRule) {
       {4, 100, 256, 100, 0},            // needed reaches the limit
       {4, 90, 256, 100, 90},            // rounded size would pass the limit
       {4, 10, 1, LLONG_MAX, 15},        // no rounding with step 1
+      {4, LLONG_MAX - 10, 256, LLONG_MAX, LLONG_MAX - 10},  // x1.5 overflows: exact
   };
   for (const Case& c : cases)
     EXPECT_EQ(calcGrowStrCx(c.current, c.needed, c.step, c.limit), c.want)

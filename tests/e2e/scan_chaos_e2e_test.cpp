@@ -1,0 +1,381 @@
+// Scan-chaos through the built binary: the table against conflict counts
+// computed here with std::set over the hash functions, the interval and limit
+// rules, line splitting, and the failures.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/actions_e2e_util.h"
+
+using namespace e2e_actions;
+using namespace std::string_literals;
+
+namespace {
+
+struct Scan {
+  HashBufFn* hash = hash1Sma_S1C1Buf;
+  std::vector<std::string> lines;
+  std::vector<uint32_t> seeds{0};
+  uint32_t start = 1000;
+  uint32_t end = 32767;
+  int32_t limit = 0;
+  std::string method = "sma";
+};
+
+// Conflicts of one chaos value as std::set counts them, stopping as the scan
+// does once a positive limit is exceeded.
+int32_t conflicts(const Scan& s, uint32_t seed, uint32_t chaos, bool& complete) {
+  std::set<uint32_t> seen;
+  int32_t n = 0;
+  complete = true;
+  for (const std::string& line : s.lines) {
+    if (!seen.insert(s.hash(seed, chaos, line.data(), static_cast<int64_t>(line.size()))).second) {
+      ++n;
+      if (s.limit > 0 && n > s.limit) {
+        complete = false;
+        break;
+      }
+    }
+  }
+  return n;
+}
+
+const char* tag(uint32_t v) { return v < 0x8000u ? "s" : "u"; }
+
+// The whole standard output of a scan, with {TIME} for the elapsed time.
+std::string expectedTable(const Scan& s) {
+  std::string out;
+  for (uint32_t seed : s.seeds) {
+    out += "\n";
+    out += fmt("    Chaos init  (%s) 0x%08X %11u\n", tag(s.start), s.start, s.start);
+    out += fmt("    Chaos limit (%s) 0x%08X %11u\n", tag(s.end), s.end, s.end);
+    out += fmt("    Seed        (%s) 0x%08X %11u\n", tag(seed), seed, seed);
+    out += fmt("   Hits/Conflicts Limit %u\n", static_cast<unsigned>(s.limit));
+    out += fmt("   How/Method           %s\n", s.method.c_str());
+    out += "\n  n\t.chaos\tXchaos.\t.......seed\tXseed.....\t.how\n";
+    int rows = 0;
+    for (uint64_t c = s.start; c <= s.end; ++c) {
+      const auto chaos = static_cast<uint32_t>(c);
+      bool complete = true;
+      const int32_t n = conflicts(s, seed, chaos, complete);
+      if (s.limit != 0 && n > s.limit) continue;
+      out += fmt(chaos < 0x10000u ? "%3u\t%6u\t0x%04X\t%11u\t0x%08X\t%s\n"
+                                  : "%3u\t%6u\t0x%08X\t%11u\t0x%08X\t%s\n",
+                 static_cast<unsigned>(n), chaos, chaos, seed, seed, s.method.c_str());
+      ++rows;
+    }
+    out += "-.-\t-.----\t-.----\t-.---------\t-.--------\t-.-\n\n";
+    out += fmt(" %i ok count | time {TIME}\n\n", rows);
+  }
+  return out;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+// Lines from the shipped sample, plus repeats and empty lines, which always
+// conflict.
+std::vector<std::string> sampleLines() {
+  std::vector<std::string> lines = {"alpha", "beta", "", "gamma", "alpha", "", "x", "xy", "yx"};
+  for (int i = 0; i < 60; ++i) lines.push_back(fmt("item_%d_%c", i * 37, 'a' + i % 26));
+  return lines;
+}
+
+struct TableCase {
+  const char* name;
+  std::vector<std::string> chaosArgs;  // the -c values
+  uint32_t start;
+  uint32_t end;
+};
+
+// Low chaos values; an interval across 65536, where the hex column widens; and
+// one around 0x80000000, a multiplier that keeps one bit and makes most hashes
+// conflict.
+const TableCase kTableCases[] = {
+    {"low", {"1", "6"}, 1, 6},
+    {"wide", {"65533", "0x10002"}, 65533, 65538},
+    {"high bit", {"0x7FFFFFFE", "2147483650"}, 0x7FFFFFFE, 0x80000002},
+};
+
+// Rows whose conflict count is above `floor`.
+int rowsOver(const std::string& table, int floor) {
+  int n = 0;
+  size_t pos = 0;
+  while ((pos = table.find('\n', pos)) != std::string::npos) {
+    ++pos;
+    unsigned conflicts = 0;
+    char tab = 0;
+    if (sscanf(table.c_str() + pos, "%3u%c", &conflicts, &tab) == 2 && tab == '\t' &&
+        static_cast<int>(conflicts) > floor)
+      ++n;
+  }
+  return n;
+}
+
+TEST(ScanChaosE2E, TableMatchesSetCountsForEveryMethodName) {
+  e2e::TempDir dir;
+  const std::vector<std::string> lines = sampleLines();
+  ASSERT_TRUE(dir.write("lines.txt", joinLines(lines)));
+  int conflictsSeen = 0;
+  for (const Method& m : allMethods()) {
+    for (const TableCase& tc : kTableCases) {
+      SCOPED_TRACE(std::string(m.name) + " " + tc.name);
+      Scan s;
+      s.hash = m.hash;
+      s.lines = lines;
+      s.seeds = {0x9E3779B9u};
+      s.start = tc.start;
+      s.end = tc.end;
+      s.method = m.name;
+      std::vector<std::string> args = {"--sc", "-m", m.name, "-s", "0x9E3779B9", "-i", dir.file("lines.txt")};
+      for (const std::string& c : tc.chaosArgs) args.insert(args.end(), {"-c", c});
+      const e2e::RunResult r = run(args);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      const std::string want = expectedTable(s);
+      EXPECT_TRUE(e2e::matchText(want, r.out)) << "want:\n" << want << "got:\n" << r.out;
+      conflictsSeen += rowsOver(r.out, 2);
+    }
+  }
+  // The repeated and empty lines give 2 conflicts; more are real hash conflicts.
+  EXPECT_GT(conflictsSeen, 0);
+}
+
+TEST(ScanChaosE2E, MethodNameIsCaseFolded) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("lines.txt", "a\nb\nc\n"));
+  const e2e::RunResult r = run({"--sc", "-m", "SMASH4", "-s", "1", "-c", "1000", "-i", dir.file("lines.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Scan s;
+  s.hash = hash4Smash_S1C1Buf;
+  s.lines = {"a", "b", "c"};
+  s.seeds = {1};
+  s.start = s.end = 1000;
+  s.method = "smash4";
+  EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+}
+
+TEST(ScanChaosE2E, DefaultIntervalIs1000To32767) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("lines.txt", "a\nb\n"));
+  const e2e::RunResult r = run({"--sc", "-s", "5", "-i", dir.file("lines.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(has(r.out, "    Chaos init  (s) 0x000003E8        1000\n"));
+  EXPECT_TRUE(has(r.out, "    Chaos limit (s) 0x00007FFF       32767\n"));
+  EXPECT_TRUE(has(r.out, "\n 31768 ok count | time "));
+  EXPECT_EQ(countOf(r.out, "\t0x00000005\tsma\n"), 31768);
+  EXPECT_TRUE(has(r.out, "\t  1000\t0x03E8\t"));
+  EXPECT_TRUE(has(r.out, "\t 32767\t0x7FFF\t"));
+  EXPECT_FALSE(has(r.out, "\t   999\t"));
+  EXPECT_FALSE(has(r.out, "\t 32768\t"));
+}
+
+TEST(ScanChaosE2E, SingleLargeValueUsesEightDigitsAndTagU) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("lines.txt", "one\ntwo\nthree\n"));
+  const e2e::RunResult r = run({"--sc", "-s", "0", "-c", "70000", "-i", dir.file("lines.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Scan s;
+  s.lines = {"one", "two", "three"};
+  s.start = s.end = 70000;
+  EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+  EXPECT_TRUE(has(r.out, "    Chaos init  (u) 0x00011170       70000\n"));
+  EXPECT_TRUE(has(r.out, "    Chaos limit (u) 0x00011170       70000\n"));
+  EXPECT_TRUE(has(r.out, "\t 70000\t0x00011170\t"));
+}
+
+TEST(ScanChaosE2E, ReversedIntervalScansNothing) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("lines.txt", "a\nb\n"));
+  const e2e::RunResult r = run({"--sc", "-s", "0", "-c", "2000", "-c", "1000", "-i", dir.file("lines.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Scan s;
+  s.lines = {"a", "b"};
+  s.start = 2000;
+  s.end = 1000;
+  EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+  EXPECT_TRUE(has(r.out, "\n 0 ok count | time "));
+}
+
+TEST(ScanChaosE2E, FirstValueZeroKeepsTheDefaultStart) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("lines.txt", "a\nb\n"));
+  const e2e::RunResult r = run({"--sc", "-s", "0", "-c", "0", "-c", "1003", "-i", dir.file("lines.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Scan s;
+  s.lines = {"a", "b"};
+  s.start = 1000;
+  s.end = 1003;
+  EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+}
+
+// Around the multiplier 0x80000000 most lines conflict, so a limit cuts some
+// values short and keeps others.
+TEST(ScanChaosE2E, LimitStopsEarlyAndHidesRows) {
+  e2e::TempDir dir;
+  const std::vector<std::string> lines = sampleLines();
+  ASSERT_TRUE(dir.write("lines.txt", joinLines(lines)));
+  Scan s;
+  s.hash = hash1Ams_S1C1Buf;
+  s.method = "ams";
+  s.lines = lines;
+  s.start = 0x7FFFFFFC;
+  s.end = 0x80000004;
+  s.limit = 2;
+  const e2e::RunResult r = run({"--sc", "-v", "-m", "ams", "-s", "0", "-c", "0x7FFFFFFC", "-c", "0x80000004", "--cl", "2", "-i", dir.file("lines.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+  EXPECT_TRUE(has(r.out, "   Hits/Conflicts Limit 2\n"));
+  int stopped = 0;
+  int kept = 0;
+  for (uint32_t c = s.start; c <= s.end; ++c) {
+    bool complete = true;
+    const int32_t n = conflicts(s, 0, c, complete);
+    EXPECT_TRUE(has(r.err, verbose(fmt("%6u Chaos now", c))));
+    const std::string was = verbose(fmt("was Chaos %6u Conflicts %i", c, n));
+    if (complete) {
+      ++kept;
+      EXPECT_TRUE(has(r.err, was)) << was;
+    } else {
+      ++stopped;
+      EXPECT_EQ(n, 3);  // stopped right at the conflict over the limit
+      EXPECT_FALSE(has(r.err, fmt("was Chaos %6u ", c))) << c;
+      EXPECT_FALSE(has(r.out, fmt("\t%6u\t", c))) << c;
+    }
+  }
+  EXPECT_GT(stopped, 0);
+  EXPECT_GT(kept, 0);
+}
+
+TEST(ScanChaosE2E, SeveralSeedsGiveSeveralBlocks) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("seeds.txt", "7|0xFFFFFFFF\n"));
+  ASSERT_TRUE(dir.write("lines.txt", "first\nsecond\nthird\n"));
+  const e2e::RunResult r = run({"--sc", "-s", "0", "--sf", dir.file("seeds.txt"), "-c", "1000", "-c", "1004", "-i", dir.file("lines.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Scan s;
+  s.lines = {"first", "second", "third"};
+  s.seeds = {0, 7, 0xFFFFFFFFu};
+  s.start = 1000;
+  s.end = 1004;
+  EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+  EXPECT_TRUE(has(r.out, "    Seed        (u) 0xFFFFFFFF  4294967295\n"));
+}
+
+struct SplitCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+// Equal and empty lines conflict, so a wrong split changes the conflict count.
+const SplitCase kSplitCases[] = {
+    {"lf", "a\nb\na\n", {"a", "b", "a"}},
+    {"crlf", "a\r\nb\r\na\r\n", {"a", "b", "a"}},
+    {"cr", "a\rb\ra", {"a", "b", "a"}},
+    {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+    {"empty lines", "a\n\nb\n\n", {"a", "", "b", ""}},
+    {"cr cr", "a\r\rb\r\n", {"a", "", "b"}},
+    {"lf cr", "a\n\rb\n", {"a", "", "b"}},
+    {"no end", "x\ny", {"x", "y"}},
+    {"cr is no line content", "a\r\na\n", {"a", "a"}},
+    {"empty file", "", {}},
+    {"zero byte ends a line", "x\nx\nx\0tail\n"s, {"x", "x", "x", "tail"}},
+};
+
+TEST(ScanChaosE2E, LinesSplitAtLfCrAndCrLf) {
+  for (const SplitCase& sc : kSplitCases) {
+    SCOPED_TRACE(sc.name);
+    e2e::TempDir dir;
+    ASSERT_TRUE(dir.write("lines.txt", sc.text));
+    const e2e::RunResult r = run({"--sc", "-s", "3", "-c", "1000", "-c", "1002", "-i", dir.file("lines.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_FALSE(r.timedOut);
+    Scan s;
+    s.lines = sc.lines;
+    s.seeds = {3};
+    s.start = 1000;
+    s.end = 1002;
+    EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+  }
+}
+
+TEST(ScanChaosE2E, ZeroByteInLinesFileFinishesAndKeepsEarlierLines) {
+  e2e::TempDir dir;
+  // Three equal lines before the zero byte give two conflicts for every value.
+  ASSERT_TRUE(dir.write("lines.txt", "same\nsame\nsame\0\0other\n"s));
+  e2e::RunOptions o;
+  o.args = {"--sc", "-s", "0", "-c", "1000", "-c", "1009", "-i", dir.file("lines.txt")};
+  o.timeoutSec = 20;  // a hang here is the fault
+  const e2e::RunResult r = e2e::runQuib(o);
+  ASSERT_FALSE(r.timedOut);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(has(r.out, "\n 10 ok count | time "));
+  for (uint32_t c = 1000; c <= 1009; ++c) EXPECT_TRUE(has(r.out, fmt("\n  2\t%6u\t", c))) << c;
+}
+
+struct FailCase {
+  const char* name;
+  std::vector<std::string> args;  // {DIR} stands for the test directory
+  std::vector<std::string> errLines;
+};
+
+const FailCase kFailCases[] = {
+    {"no seed", {"--sc", "-i", "{DIR}/lines.txt"},
+     {error("Scan needs one seed or a seed list."), error("scan-chaos error")}},
+    {"missing lines file", {"--sc", "-s", "0", "-i", "{DIR}/none.txt"},
+     {error("Load file '{DIR}/none.txt'"), error("scan-chaos error")}},
+    {"no lines file named", {"--sc", "-s", "0"}, {error("Load file ''"), error("scan-chaos error")}},
+    {"directory as lines file", {"--sc", "-s", "0", "-i", "{DIR}"},
+     {error("Load file '{DIR}'"), error("scan-chaos error")}},
+    {"unknown method", {"--sc", "-s", "0", "-m", "shash", "-i", "{DIR}/lines.txt"},
+     {error("unknown method 'shash'")}},
+};
+
+std::string withDir(std::string s, const std::string& dir) {
+  for (size_t p = s.find("{DIR}"); p != std::string::npos; p = s.find("{DIR}", p + dir.size()))
+    s.replace(p, 5, dir);
+  return s;
+}
+
+TEST(ScanChaosE2E, FailuresAreReportedWithTheClosingLine) {
+  for (const FailCase& fc : kFailCases) {
+    SCOPED_TRACE(fc.name);
+    e2e::TempDir dir;
+    ASSERT_TRUE(dir.write("lines.txt", "a\nb\n"));
+    std::vector<std::string> args;
+    for (const std::string& a : fc.args) args.push_back(withDir(a, dir.path()));
+    std::vector<std::string> want;
+    for (const std::string& l : fc.errLines) want.push_back(withDir(l, dir.path()));
+    const e2e::RunResult r = run(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(hasInOrder(r.err, want)) << r.err;
+    if (fc.errLines.size() == 1) {
+      EXPECT_FALSE(has(r.err, "scan-chaos error"));
+    }
+  }
+}
+
+// The table goes to standard output; one that cannot be written must fail.
+TEST(ScanChaosE2E, UnwritableTableFails) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("lines.txt", "a\nb\n"));
+  for (e2e::StdoutMode mode : {e2e::StdoutMode::File, e2e::StdoutMode::BrokenPipe, e2e::StdoutMode::Closed}) {
+    e2e::RunOptions o;
+    o.args = {"--sc", "-s", "0", "-c", "1000", "-c", "1100", "-i", dir.file("lines.txt")};
+    o.stdoutMode = mode;
+    o.stdoutPath = "/dev/full";
+    const e2e::RunResult r = e2e::runQuib(o);
+    EXPECT_EQ(r.exitCode, 2) << static_cast<int>(mode);
+    EXPECT_TRUE(hasInOrder(r.err, {error("Cannot write to standard output"), error("scan-chaos error")}))
+        << r.err;
+    EXPECT_EQ(countOf(r.err, "Cannot write to standard output"), 1);
+  }
+}
+
+}  // namespace

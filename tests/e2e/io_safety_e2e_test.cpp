@@ -73,6 +73,21 @@ TEST(IoSafetyE2E, SameFileByRelativeNamesIsRefused) {
   EXPECT_EQ(dir.read("data.bin"), "keep me");
 }
 
+// Standard output redirected to the input file (as "quib -a -i f >> f" would
+// do) is the same file too: reading what it appends would never end.
+TEST(IoSafetyE2E, StandardOutputOnTheInputFileIsRefused) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("data.bin", ""));
+  e2e::RunOptions o;
+  o.args = {"-a", "-c", "5", "-i", dir.file("data.bin")};
+  o.stdoutMode = e2e::StdoutMode::File;
+  o.stdoutPath = dir.file("data.bin");
+  const e2e::RunResult r = e2e::runQuib(o);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(hasInOrder(r.err, {error("Input and output are the same file '/dev/stdout'"), error("apply error")}))
+      << r.err;
+}
+
 TEST(IoSafetyE2E, DirectoryAsInputIsAReadError) {
   for (const Action& act : kActions) {
     SCOPED_TRACE(act.name);

@@ -24,6 +24,11 @@ bool algoApply();
 // own failures.
 bool algoOpenInOut(FsFile& in, FsFile& out);
 
+// Closes both files after a successful action. The output's close can still
+// report a lost write (a full disk, a network file system): that logs
+// "Cannot save to file" with the output name and returns false.
+bool algoCloseInOut(FsFile& in, FsFile& out);
+
 // Reads up to `want` bytes into buf (room for want + 1; a zero byte is stored
 // behind the data). got is 0 at the end of the input. A failed read logs
 // "Cannot read from file" with the input name and returns false.

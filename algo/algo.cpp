@@ -2,14 +2,13 @@
 // the input and output files, reading blocks, verbose hex logging).
 #include "algo/algo.h"
 
-#include <sys/stat.h>
-
 #include "algo/actions.h"
 #include "app/app.h"
 #include "app/conf.h"
 #include "app/log.h"
 #include "core/conv.h"
 #include "core/strutil.h"
+#include "platform/files.h"
 
 HashBufFn* AlgoOps::hashBuf = nullptr;
 HashApplyBufCaFn* AlgoOps::applyBuf = nullptr;
@@ -33,18 +32,6 @@ const MethodRow kMethods[] = {
     {"shams4", hash4Shams_S1C1Buf, hash4Shams_ApplyBuf_S1CaR1},
     {"smash4", hash4Smash_S1C1Buf, hash4Smash_ApplyBuf_S1CaR1},
 };
-
-// True when the opened input and the output path are one regular file (also
-// through another name or a hard link): opening the output for writing would
-// truncate the input before it is read. Devices and pipes are never "the same
-// file" here, so /dev/null in and out stays allowed.
-bool isSameRegularFile(const FsFile& in, const char* outPath) {
-  struct stat inSt {};
-  struct stat outSt {};
-  if (fstat(in.fd, &inSt) != 0 || !S_ISREG(inSt.st_mode)) return false;
-  if (stat(outPath, &outSt) != 0 || !S_ISREG(outSt.st_mode)) return false;
-  return inSt.st_dev == outSt.st_dev && inSt.st_ino == outSt.st_ino;
-}
 
 }  // namespace
 
@@ -90,7 +77,8 @@ bool algoOpenInOut(FsFile& in, FsFile& out) {
   }
   logPrint(kLogInfo, "input file  '%s'", conf.inFile.cstr());
   if (conf.outFile.isEmpty()) conf.outFile.setCstr("/dev/stdout");
-  if (isSameRegularFile(in, conf.outFile.cstr())) {
+  // Opening the output for writing would truncate the input before it is read.
+  if (fsIsSameRegularFile(in.fd, conf.outFile.cstr())) {
     logPrint(kLogError, "Input and output are the same file '%s'", conf.outFile.cstr());
     return false;
   }
@@ -100,6 +88,13 @@ bool algoOpenInOut(FsFile& in, FsFile& out) {
   }
   logPrint(kLogInfo, "output file '%s'", conf.outFile.cstr());
   return true;
+}
+
+bool algoCloseInOut(FsFile& in, FsFile& out) {
+  in.close();
+  if (out.close()) return true;
+  logPrint(kLogError, "Cannot save to file '%s'", Vars::_pConf->outFile.cstr());
+  return false;
 }
 
 bool algoReadBlock(FsFile& in, char* buf, long long want, long long& got) {

@@ -136,8 +136,7 @@ bool algoApply() {
     seed = next;
   }
   algo_app_helper(0);
-  in.close();
-  out.close();
+  if (!algoCloseInOut(in, out)) return false;
 
   if (bytesIn != bytesOut) {
     logPrint(kLogError, "data size in %lli != %lli out", bytesIn, bytesOut);

@@ -88,7 +88,5 @@ bool algoHexKey() {
     logPrint(kLogError, "Input too short after removing zero sequences.");
     return false;
   }
-  in.close();
-  out.close();
-  return true;
+  return algoCloseInOut(in, out);
 }

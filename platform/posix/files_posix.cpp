@@ -1,0 +1,12 @@
+#include "platform/files.h"
+
+#include <sys/stat.h>
+
+bool fsIsSameRegularFile(int fd, const char* path) {
+  if (fd < 0 || path == nullptr) return false;
+  struct stat a {};
+  struct stat b {};
+  if (fstat(fd, &a) != 0 || !S_ISREG(a.st_mode)) return false;
+  if (stat(path, &b) != 0 || !S_ISREG(b.st_mode)) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}

@@ -5,25 +5,11 @@
 #include <string>
 
 #include "app/log.h"
+#include "tests/app/app_test_util.h"
 
 namespace {
 
-class AppTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    logInitTimeNone("quib");
-    LogConf c = logGetConf();
-    c.fileAll = nullptr;
-    c.passLevel = 0;
-    c.memBuf = logBuf_;
-    c.memSize = sizeof logBuf_;
-    logConf(c, 0);
-  }
-  void TearDown() override { logZero(); }
-  std::string log() const { return logBuf_; }
-
-  char logBuf_[4096] = {};
-};
+class AppTest : public apptest::MemLogTest {};
 
 TEST(VarsRecord, PublishesItselfWhileAlive) {
   EXPECT_EQ(Vars::_pVars, nullptr);

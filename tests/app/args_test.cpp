@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/app_test_util.h"
 #include "tests/e2e/run_quib.h"
 
 namespace {
 
-using Args = std::vector<std::string>;
-
-// Joins arguments into an argument text: each followed by "\n".
-std::string argText(const Args& args) {
-  std::string s;
-  for (const std::string& a : args) s += a + "\n";
-  return s;
-}
+using apptest::Args;
+using apptest::argText;
 
 bool buildFromMain(CxStr1p& text, const Args& args, const char* flags = nullptr) {
   std::vector<const char*> argv;

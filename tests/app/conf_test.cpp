@@ -11,17 +11,13 @@
 
 #include "app/app.h"
 #include "app/log.h"
+#include "tests/app/app_test_util.h"
 #include "tests/e2e/run_quib.h"
 
 namespace {
 
-using Args = std::vector<std::string>;
-
-std::string argText(const Args& args) {
-  std::string s;
-  for (const std::string& a : args) s += a + "\n";
-  return s;
-}
+using apptest::Args;
+using apptest::argText;
 
 std::vector<std::string> listOf(const Vect1p_Vobj<CxStr1p>& v) {
   std::vector<std::string> out;
@@ -30,28 +26,13 @@ std::vector<std::string> listOf(const Vect1p_Vobj<CxStr1p>& v) {
 }
 
 // A fresh run record and a log that writes into memory only, under the name quib.
-class ConfTest : public ::testing::Test {
+class ConfTest : public apptest::MemLogTest {
 protected:
-  void SetUp() override {
-    logInitTimeNone("quib");
-    LogConf c = logGetConf();
-    c.fileAll = nullptr;
-    c.passLevel = 0;
-    c.memBuf = logBuf_;
-    c.memSize = sizeof logBuf_;
-    logConf(c, 0);
-  }
-  void TearDown() override { logZero(); }
-
-  std::string log() const { return logBuf_; }
   bool parse(const Args& args) { return args2Conf(CxStr1p(argText(args).c_str())); }
   Conf& conf() { return vars_.conf; }
 
   Vars vars_;
   e2e::TempDir dir_;
-
-private:
-  char logBuf_[16384] = {};
 };
 
 struct ParseCase {

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_util.h"
 
 namespace {
 
@@ -247,15 +248,6 @@ TEST(MapKobj2Vobj, RandomInsertsKeepEveryInvariant) {
   EXPECT_EQ(m.count(), 0);
 }
 
-// Text with the given bytes, embedded zero bytes included.
-CxStr1p bytesText(const std::string& bytes) {
-  CxStr1p s;
-  s.reserve(static_cast<long long>(bytes.size()) + 1);
-  if (!bytes.empty()) memcpy(s.data, bytes.data(), bytes.size());
-  s.forceLen(static_cast<long long>(bytes.size()));
-  return s;
-}
-
 TEST(ConvFromTextOneNL, SplitsIntoLines) {
   using namespace std::string_literals;
   struct Case {
@@ -275,9 +267,9 @@ TEST(ConvFromTextOneNL, SplitsIntoLines) {
   for (const Case& c : cases) {
     Vect1p_Vobj<CxStr1p> list;
     list.addObj(CxStr1p("stale"));
-    EXPECT_TRUE(convFromTextOneNL(list, bytesText(c.text)));
+    EXPECT_TRUE(convFromTextOneNL(list, bytes(c.text)));
     std::vector<std::string> got;
-    for (const CxStr1p& line : list) got.emplace_back(line.cstr(), static_cast<size_t>(line.len()));
+    for (const CxStr1p& line : list) got.push_back(str(line));
     EXPECT_EQ(got, c.lines) << "text of " << c.text.size() << " bytes";
   }
   Vect1p_Vobj<CxStr1p> list;

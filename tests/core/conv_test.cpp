@@ -6,17 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/test_util.h"
+
 namespace {
-
-CxStr1p bytes(const char* p, long long n) {
-  CxStr1p s;
-  s.reserve(n + 1);
-  memcpy(s.data, p, static_cast<size_t>(n));
-  s.forceLen(n);
-  return s;
-}
-
-std::string str(const CxStr1p& s) { return std::string(s.cstr(), static_cast<size_t>(s.length)); }
 
 TEST(ConvToU32, AcceptsAndWraps) {
   struct Case {

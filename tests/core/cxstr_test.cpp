@@ -3,19 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <string>
 
-namespace {
+#include "tests/support/test_util.h"
 
-// Builds a string whose buffer holds bytes past an embedded zero.
-CxStr1p withEmbeddedZero(const char* bytes, long long n) {
-  CxStr1p s;
-  s.reserve(n + 1);
-  memcpy(s.data, bytes, static_cast<size_t>(n));
-  s.forceLen(n);
-  return s;
-}
+namespace {
 
 TEST(CxStr1pGrowth, CalcGrowFollowsTheStepRule) {
   struct Case {
@@ -95,7 +87,7 @@ TEST(CxStr1pAppend, SelfAppendAndSelfInsert) {
 }
 
 TEST(CxStr1pAppend, EmbeddedZeroEndsCopies) {
-  CxStr1p src = withEmbeddedZero("ab\0cd", 5);
+  CxStr1p src = bytes("ab\0cd", 5);
   EXPECT_EQ(src.length, 5);
   CxStr1p dst;
   EXPECT_TRUE(dst.setObj(src));
@@ -175,7 +167,7 @@ TEST(CxStr1pEdit, ForceLength) {
   none.forceLen(10);
   EXPECT_EQ(none.length, 0);
 
-  CxStr1p z = withEmbeddedZero("ab\0cd", 5);
+  CxStr1p z = bytes("ab\0cd", 5);
   z.forceValidLen();
   EXPECT_EQ(z.length, 2);
   CxStr1p y("abcdef");

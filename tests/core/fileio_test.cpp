@@ -14,6 +14,8 @@
 
 #include "core/fileio_hooks.h"
 
+#include "tests/support/test_util.h"
+
 namespace {
 
 // A scratch directory per test, removed with everything in it afterwards.
@@ -50,8 +52,6 @@ protected:
 
   std::string dir_;
 };
-
-std::string asString(const CxStr1p& s) { return std::string(s.cstr(), static_cast<size_t>(s.len())); }
 
 std::string allBytes(size_t n) {
   std::string s(n, '\0');
@@ -438,7 +438,7 @@ TEST_F(FileIo, LoadWholeFiles) {
     std::string p = c.content ? put(c.name, *c.content) : path(c.name);
     CxStr1p out("previous text");
     EXPECT_EQ(strFileLoadFd(p.c_str(), out, nullptr, c.max), c.ok) << c.name;
-    EXPECT_EQ(asString(out), c.want) << c.name;
+    EXPECT_EQ(str(out), c.want) << c.name;
     EXPECT_EQ(out.len(), static_cast<long long>(c.want.size())) << c.name;
     if (out.data) {
       EXPECT_EQ(out.data[out.len()], 0) << c.name;
@@ -484,12 +484,12 @@ TEST_F(FileIo, ReadIntoStrings) {
   CxStr1p s("head:");
   int err = -1;
   EXPECT_TRUE(strReadFd(fd, s, err, 10));
-  EXPECT_EQ(asString(s), "head:" + data.substr(0, 10));
+  EXPECT_EQ(str(s), "head:" + data.substr(0, 10));
   EXPECT_TRUE(strReadFd(fd, s, err, 0));  // one chunk of 4096
-  EXPECT_EQ(asString(s), "head:" + data.substr(0, 4106));
+  EXPECT_EQ(str(s), "head:" + data.substr(0, 4106));
   EXPECT_TRUE(strReadAllFd(fd, s, err, 0));
   EXPECT_EQ(err, 0);
-  EXPECT_EQ(asString(s), "head:" + data);
+  EXPECT_EQ(str(s), "head:" + data);
   EXPECT_TRUE(strReadFd(fd, s, err, 0));  // at the end: nothing more, no error
   EXPECT_EQ(s.len(), 10005);
   EXPECT_TRUE(fdClose(fd));
@@ -514,14 +514,10 @@ TEST_F(FileIo, SaveReplacesOrAppends) {
 
   // Binary data with zero bytes round-trips through save and load.
   const std::string bin = allBytes(5000);
-  CxStr1p data;
-  data.reserve(static_cast<long long>(bin.size()) + 1);
-  memcpy(data.data, bin.data(), bin.size());
-  data.forceLen(static_cast<long long>(bin.size()));
-  EXPECT_TRUE(strFileSaveFd(p.c_str(), data, nullptr));
+  EXPECT_TRUE(strFileSaveFd(p.c_str(), bytes(bin), nullptr));
   CxStr1p back;
   EXPECT_TRUE(strFileLoadFd(p.c_str(), back, nullptr, 0));
-  EXPECT_EQ(asString(back), bin);
+  EXPECT_EQ(str(back), bin);
 
   EXPECT_FALSE(strFileSaveFd("", "x", nullptr));
   EXPECT_FALSE(strFileSaveFd(path("no/such/dir").c_str(), "x", nullptr));

@@ -6,18 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_util.h"
+
 namespace {
-
-// A string holding exactly n bytes, zero bytes included.
-CxStr1p bytes(const char* p, long long n) {
-  CxStr1p s;
-  s.reserve(n + 1);
-  memcpy(s.data, p, static_cast<size_t>(n));
-  s.forceLen(n);
-  return s;
-}
-
-std::string str(const CxStr1p& s) { return std::string(s.cstr(), static_cast<size_t>(s.length)); }
 
 // Reads tokens or lines until false; a cap turns a reader that stalls into a failure.
 template <class Reader>

@@ -1,7 +1,9 @@
 // Shared by the end-to-end tests of the three actions: the method table as the
 // tests see it, models of the expected output computed straight from the hash
-// functions, and small checks on captured text.
+// functions, small checks on captured text, and tables of failing runs.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <cstdint>
@@ -105,6 +107,38 @@ inline e2e::RunResult run(std::vector<std::string> args, const std::string& stdi
   o.args = std::move(args);
   o.stdinBytes = stdinBytes;
   return e2e::runQuib(o);
+}
+
+// A run that must fail: its arguments and the error lines it logs, in order.
+// {DIR} in either stands for the test directory.
+struct FailCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> errLines;
+};
+
+inline std::string withDir(std::string s, const std::string& dir) {
+  for (size_t p = s.find("{DIR}"); p != std::string::npos; p = s.find("{DIR}", p + dir.size()))
+    s.replace(p, 5, dir);
+  return s;
+}
+
+inline std::vector<std::string> withDir(std::vector<std::string> v, const std::string& dir) {
+  for (std::string& s : v) s = withDir(s, dir);
+  return v;
+}
+
+// Runs fc in dir and checks that it exits with 2 after logging its error lines
+// in order. A case of one error line fails before the action starts, so the
+// action's closing error line (`closing`) must not follow it.
+inline e2e::RunResult runFailCase(const FailCase& fc, const e2e::TempDir& dir, const std::string& closing) {
+  const e2e::RunResult r = run(withDir(fc.args, dir.path()));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(hasInOrder(r.err, withDir(fc.errLines, dir.path()))) << r.err;
+  if (fc.errLines.size() == 1) {
+    EXPECT_FALSE(has(r.err, closing)) << r.err;
+  }
+  return r;
 }
 
 }  // namespace e2e_actions

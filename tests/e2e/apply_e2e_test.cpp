@@ -209,12 +209,7 @@ TEST(ApplyE2E, NoProgressLineBelowOneMegabyte) {
   EXPECT_FALSE(has(r.err, "progress"));
 }
 
-struct FailCase {
-  const char* name;
-  std::vector<std::string> args;  // {DIR}: the test directory, holding in.bin
-  std::vector<std::string> errLines;
-};
-
+// {DIR} holds in.bin, seeds.txt and chaos0.txt.
 const FailCase kFailCases[] = {
     {"no chaos", {"-a", "-s", "1", "-i", "{DIR}/in.bin", "-o", "{DIR}/out.bin"},
      {error("Need at least one Chaos chunk."), error("apply error")}},
@@ -238,12 +233,6 @@ const FailCase kFailCases[] = {
      {error("unknown method 'shash4'")}},
 };
 
-std::string withDir(std::string s, const std::string& dir) {
-  for (size_t p = s.find("{DIR}"); p != std::string::npos; p = s.find("{DIR}", p + dir.size()))
-    s.replace(p, 5, dir);
-  return s;
-}
-
 TEST(ApplyE2E, FailuresAreReportedWithTheClosingLine) {
   for (const FailCase& fc : kFailCases) {
     SCOPED_TRACE(fc.name);
@@ -251,16 +240,7 @@ TEST(ApplyE2E, FailuresAreReportedWithTheClosingLine) {
     ASSERT_TRUE(dir.write("in.bin", "123456789"));
     ASSERT_TRUE(dir.write("seeds.txt", "5 5\n"));
     ASSERT_TRUE(dir.write("chaos0.txt", "0x10|0\n"));
-    std::vector<std::string> args;
-    for (const std::string& a : fc.args) args.push_back(withDir(a, dir.path()));
-    std::vector<std::string> want;
-    for (const std::string& l : fc.errLines) want.push_back(withDir(l, dir.path()));
-    const e2e::RunResult r = run(args);
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(hasInOrder(r.err, want)) << r.err;
-    if (fc.errLines.size() == 1) {
-      EXPECT_FALSE(has(r.err, "apply error"));
-    }
+    const e2e::RunResult r = runFailCase(fc, dir, "apply error");
     // Failures before the files are opened leave no output behind.
     if (!has(r.err, "input file")) {
       EXPECT_FALSE(dir.exists("out.bin"));

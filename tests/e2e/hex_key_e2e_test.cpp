@@ -149,30 +149,25 @@ TEST(HexKeyE2E, OutputReadsBackAsChaosFile) {
   EXPECT_EQ(dir.read("out.bin"), applyModel(hash1Sma_ApplyBuf_S1CaR1, data, 9, chaos, 1));
 }
 
+// {DIR} holds in.bin.
+const FailCase kFailCases[] = {
+    {"missing input", {"--hk", "-i", "{DIR}/none.bin", "-o", "{DIR}/out.txt"},
+     {error("Cannot open input file '{DIR}/none.bin'"), error("hex-key error")}},
+    {"output cannot be opened", {"--hk", "-i", "{DIR}/in.bin", "-o", "{DIR}/no/out.txt"},
+     {error("Cannot open output file '{DIR}/no/out.txt'"), error("hex-key error")}},
+    {"write fails", {"--hk", "-i", "{DIR}/in.bin", "-o", "/dev/full"},
+     {error("Cannot save to file '/dev/full'"), error("hex-key error")}},
+    {"unknown method", {"--hk", "-m", "shash", "-i", "{DIR}/in.bin", "-o", "{DIR}/out.txt"},
+     {error("unknown method 'shash'")}},
+};
+
 TEST(HexKeyE2E, FailuresAreReportedWithTheClosingLine) {
-  e2e::TempDir dir;
-  ASSERT_TRUE(dir.write("in.bin", "ABCD"));
-  {
-    const e2e::RunResult r = run({"--hk", "-i", dir.file("none.bin"), "-o", dir.file("out.txt")});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(hasInOrder(r.err, {error("Cannot open input file '" + dir.file("none.bin") + "'"), error("hex-key error")}));
-    EXPECT_FALSE(dir.exists("out.txt"));  // the output is not opened then
-  }
-  {
-    const e2e::RunResult r = run({"--hk", "-i", dir.file("in.bin"), "-o", dir.file("no/out.txt")});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(hasInOrder(r.err, {error("Cannot open output file '" + dir.file("no/out.txt") + "'"), error("hex-key error")}));
-  }
-  {
-    const e2e::RunResult r = run({"--hk", "-i", dir.file("in.bin"), "-o", "/dev/full"});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(hasInOrder(r.err, {error("Cannot save to file '/dev/full'"), error("hex-key error")}));
-  }
-  {
-    const e2e::RunResult r = run({"--hk", "-m", "shash", "-i", dir.file("in.bin"), "-o", dir.file("out.txt")});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(has(r.err, error("unknown method 'shash'")));
-    EXPECT_FALSE(has(r.err, "hex-key error"));
+  for (const FailCase& fc : kFailCases) {
+    SCOPED_TRACE(fc.name);
+    e2e::TempDir dir;
+    ASSERT_TRUE(dir.write("in.bin", "ABCD"));
+    runFailCase(fc, dir, "hex-key error");
+    // Failures before the output is opened leave no output behind.
     EXPECT_FALSE(dir.exists("out.txt"));
   }
 }

@@ -3,6 +3,7 @@
 // rules, line splitting, and the failures.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +87,22 @@ std::vector<std::string> sampleLines() {
   return lines;
 }
 
+// Runs quib with args and then -i naming a file that holds text (by default the
+// lines of s, one a line), checks that it succeeds with exactly the table
+// computed for s, and returns the run for further checks.
+e2e::RunResult runScan(const Scan& s, std::vector<std::string> args,
+                       const std::optional<std::string>& text = std::nullopt) {
+  e2e::TempDir dir;
+  EXPECT_TRUE(dir.write("lines.txt", text ? *text : joinLines(s.lines)));
+  args.insert(args.end(), {"-i", dir.file("lines.txt")});
+  const e2e::RunResult r = run(args);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string want = expectedTable(s);
+  EXPECT_TRUE(e2e::matchText(want, r.out)) << "want:\n" << want << "got:\n" << r.out;
+  return r;
+}
+
 struct TableCase {
   const char* name;
   std::vector<std::string> chaosArgs;  // the -c values
@@ -118,27 +135,16 @@ int rowsOver(const std::string& table, int floor) {
 }
 
 TEST(ScanChaosE2E, TableMatchesSetCountsForEveryMethodName) {
-  e2e::TempDir dir;
   const std::vector<std::string> lines = sampleLines();
-  ASSERT_TRUE(dir.write("lines.txt", joinLines(lines)));
   int conflictsSeen = 0;
   for (const Method& m : allMethods()) {
     for (const TableCase& tc : kTableCases) {
       SCOPED_TRACE(std::string(m.name) + " " + tc.name);
-      Scan s;
-      s.hash = m.hash;
-      s.lines = lines;
-      s.seeds = {0x9E3779B9u};
-      s.start = tc.start;
-      s.end = tc.end;
-      s.method = m.name;
-      std::vector<std::string> args = {"--sc", "-m", m.name, "-s", "0x9E3779B9", "-i", dir.file("lines.txt")};
+      const Scan s{.hash = m.hash, .lines = lines, .seeds = {0x9E3779B9u},
+                   .start = tc.start, .end = tc.end, .method = m.name};
+      std::vector<std::string> args = {"--sc", "-m", m.name, "-s", "0x9E3779B9"};
       for (const std::string& c : tc.chaosArgs) args.insert(args.end(), {"-c", c});
-      const e2e::RunResult r = run(args);
-      ASSERT_EQ(r.exitCode, 0) << r.err;
-      const std::string want = expectedTable(s);
-      EXPECT_TRUE(e2e::matchText(want, r.out)) << "want:\n" << want << "got:\n" << r.out;
-      conflictsSeen += rowsOver(r.out, 2);
+      conflictsSeen += rowsOver(runScan(s, args).out, 2);
     }
   }
   // The repeated and empty lines give 2 conflicts; more are real hash conflicts.
@@ -146,17 +152,9 @@ TEST(ScanChaosE2E, TableMatchesSetCountsForEveryMethodName) {
 }
 
 TEST(ScanChaosE2E, MethodNameIsCaseFolded) {
-  e2e::TempDir dir;
-  ASSERT_TRUE(dir.write("lines.txt", "a\nb\nc\n"));
-  const e2e::RunResult r = run({"--sc", "-m", "SMASH4", "-s", "1", "-c", "1000", "-i", dir.file("lines.txt")});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  Scan s;
-  s.hash = hash4Smash_S1C1Buf;
-  s.lines = {"a", "b", "c"};
-  s.seeds = {1};
-  s.start = s.end = 1000;
-  s.method = "smash4";
-  EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+  const Scan s{.hash = hash4Smash_S1C1Buf, .lines = {"a", "b", "c"}, .seeds = {1},
+               .start = 1000, .end = 1000, .method = "smash4"};
+  runScan(s, {"--sc", "-m", "SMASH4", "-s", "1", "-c", "1000"});
 }
 
 TEST(ScanChaosE2E, DefaultIntervalIs1000To32767) {
@@ -175,60 +173,30 @@ TEST(ScanChaosE2E, DefaultIntervalIs1000To32767) {
 }
 
 TEST(ScanChaosE2E, SingleLargeValueUsesEightDigitsAndTagU) {
-  e2e::TempDir dir;
-  ASSERT_TRUE(dir.write("lines.txt", "one\ntwo\nthree\n"));
-  const e2e::RunResult r = run({"--sc", "-s", "0", "-c", "70000", "-i", dir.file("lines.txt")});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  Scan s;
-  s.lines = {"one", "two", "three"};
-  s.start = s.end = 70000;
-  EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+  const Scan s{.lines = {"one", "two", "three"}, .start = 70000, .end = 70000};
+  const e2e::RunResult r = runScan(s, {"--sc", "-s", "0", "-c", "70000"});
   EXPECT_TRUE(has(r.out, "    Chaos init  (u) 0x00011170       70000\n"));
   EXPECT_TRUE(has(r.out, "    Chaos limit (u) 0x00011170       70000\n"));
   EXPECT_TRUE(has(r.out, "\t 70000\t0x00011170\t"));
 }
 
 TEST(ScanChaosE2E, ReversedIntervalScansNothing) {
-  e2e::TempDir dir;
-  ASSERT_TRUE(dir.write("lines.txt", "a\nb\n"));
-  const e2e::RunResult r = run({"--sc", "-s", "0", "-c", "2000", "-c", "1000", "-i", dir.file("lines.txt")});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  Scan s;
-  s.lines = {"a", "b"};
-  s.start = 2000;
-  s.end = 1000;
-  EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+  const Scan s{.lines = {"a", "b"}, .start = 2000, .end = 1000};
+  const e2e::RunResult r = runScan(s, {"--sc", "-s", "0", "-c", "2000", "-c", "1000"});
   EXPECT_TRUE(has(r.out, "\n 0 ok count | time "));
 }
 
 TEST(ScanChaosE2E, FirstValueZeroKeepsTheDefaultStart) {
-  e2e::TempDir dir;
-  ASSERT_TRUE(dir.write("lines.txt", "a\nb\n"));
-  const e2e::RunResult r = run({"--sc", "-s", "0", "-c", "0", "-c", "1003", "-i", dir.file("lines.txt")});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  Scan s;
-  s.lines = {"a", "b"};
-  s.start = 1000;
-  s.end = 1003;
-  EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+  const Scan s{.lines = {"a", "b"}, .start = 1000, .end = 1003};
+  runScan(s, {"--sc", "-s", "0", "-c", "0", "-c", "1003"});
 }
 
 // Around the multiplier 0x80000000 most lines conflict, so a limit cuts some
 // values short and keeps others.
 TEST(ScanChaosE2E, LimitStopsEarlyAndHidesRows) {
-  e2e::TempDir dir;
-  const std::vector<std::string> lines = sampleLines();
-  ASSERT_TRUE(dir.write("lines.txt", joinLines(lines)));
-  Scan s;
-  s.hash = hash1Ams_S1C1Buf;
-  s.method = "ams";
-  s.lines = lines;
-  s.start = 0x7FFFFFFC;
-  s.end = 0x80000004;
-  s.limit = 2;
-  const e2e::RunResult r = run({"--sc", "-v", "-m", "ams", "-s", "0", "-c", "0x7FFFFFFC", "-c", "0x80000004", "--cl", "2", "-i", dir.file("lines.txt")});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+  const Scan s{.hash = hash1Ams_S1C1Buf, .lines = sampleLines(), .start = 0x7FFFFFFC,
+               .end = 0x80000004, .limit = 2, .method = "ams"};
+  const e2e::RunResult r = runScan(s, {"--sc", "-v", "-m", "ams", "-s", "0", "-c", "0x7FFFFFFC", "-c", "0x80000004", "--cl", "2"});
   EXPECT_TRUE(has(r.out, "   Hits/Conflicts Limit 2\n"));
   int stopped = 0;
   int kept = 0;
@@ -254,15 +222,9 @@ TEST(ScanChaosE2E, LimitStopsEarlyAndHidesRows) {
 TEST(ScanChaosE2E, SeveralSeedsGiveSeveralBlocks) {
   e2e::TempDir dir;
   ASSERT_TRUE(dir.write("seeds.txt", "7|0xFFFFFFFF\n"));
-  ASSERT_TRUE(dir.write("lines.txt", "first\nsecond\nthird\n"));
-  const e2e::RunResult r = run({"--sc", "-s", "0", "--sf", dir.file("seeds.txt"), "-c", "1000", "-c", "1004", "-i", dir.file("lines.txt")});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  Scan s;
-  s.lines = {"first", "second", "third"};
-  s.seeds = {0, 7, 0xFFFFFFFFu};
-  s.start = 1000;
-  s.end = 1004;
-  EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+  const Scan s{.lines = {"first", "second", "third"}, .seeds = {0, 7, 0xFFFFFFFFu},
+               .start = 1000, .end = 1004};
+  const e2e::RunResult r = runScan(s, {"--sc", "-s", "0", "--sf", dir.file("seeds.txt"), "-c", "1000", "-c", "1004"});
   EXPECT_TRUE(has(r.out, "    Seed        (u) 0xFFFFFFFF  4294967295\n"));
 }
 
@@ -290,17 +252,8 @@ const SplitCase kSplitCases[] = {
 TEST(ScanChaosE2E, LinesSplitAtLfCrAndCrLf) {
   for (const SplitCase& sc : kSplitCases) {
     SCOPED_TRACE(sc.name);
-    e2e::TempDir dir;
-    ASSERT_TRUE(dir.write("lines.txt", sc.text));
-    const e2e::RunResult r = run({"--sc", "-s", "3", "-c", "1000", "-c", "1002", "-i", dir.file("lines.txt")});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_FALSE(r.timedOut);
-    Scan s;
-    s.lines = sc.lines;
-    s.seeds = {3};
-    s.start = 1000;
-    s.end = 1002;
-    EXPECT_TRUE(e2e::matchText(expectedTable(s), r.out)) << r.out;
+    const Scan s{.lines = sc.lines, .seeds = {3}, .start = 1000, .end = 1002};
+    runScan(s, {"--sc", "-s", "3", "-c", "1000", "-c", "1002"}, sc.text);
   }
 }
 
@@ -318,12 +271,7 @@ TEST(ScanChaosE2E, ZeroByteInLinesFileFinishesAndKeepsEarlierLines) {
   for (uint32_t c = 1000; c <= 1009; ++c) EXPECT_TRUE(has(r.out, fmt("\n  2\t%6u\t", c))) << c;
 }
 
-struct FailCase {
-  const char* name;
-  std::vector<std::string> args;  // {DIR} stands for the test directory
-  std::vector<std::string> errLines;
-};
-
+// {DIR} holds lines.txt.
 const FailCase kFailCases[] = {
     {"no seed", {"--sc", "-i", "{DIR}/lines.txt"},
      {error("Scan needs one seed or a seed list."), error("scan-chaos error")}},
@@ -336,28 +284,13 @@ const FailCase kFailCases[] = {
      {error("unknown method 'shash'")}},
 };
 
-std::string withDir(std::string s, const std::string& dir) {
-  for (size_t p = s.find("{DIR}"); p != std::string::npos; p = s.find("{DIR}", p + dir.size()))
-    s.replace(p, 5, dir);
-  return s;
-}
-
 TEST(ScanChaosE2E, FailuresAreReportedWithTheClosingLine) {
   for (const FailCase& fc : kFailCases) {
     SCOPED_TRACE(fc.name);
     e2e::TempDir dir;
     ASSERT_TRUE(dir.write("lines.txt", "a\nb\n"));
-    std::vector<std::string> args;
-    for (const std::string& a : fc.args) args.push_back(withDir(a, dir.path()));
-    std::vector<std::string> want;
-    for (const std::string& l : fc.errLines) want.push_back(withDir(l, dir.path()));
-    const e2e::RunResult r = run(args);
-    EXPECT_EQ(r.exitCode, 2);
+    const e2e::RunResult r = runFailCase(fc, dir, "scan-chaos error");
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(hasInOrder(r.err, want)) << r.err;
-    if (fc.errLines.size() == 1) {
-      EXPECT_FALSE(has(r.err, "scan-chaos error"));
-    }
   }
 }
 

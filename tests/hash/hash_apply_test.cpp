@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace {
 
-using hashtest::ExactBuf;
-using hashtest::kMethods;
-using hashtest::kRandomCases;
-using hashtest::Method;
-using hashtest::Rng;
+using namespace hashtest;
 using Bytes = std::vector<unsigned char>;
 
 // ---- Known values ----
@@ -32,8 +29,8 @@ TEST(ApplyVectors, AbcWithOneChaosValueAndItsInverse) {
   };
   const uint32_t chaos[] = {1001};
   for (const Case& c : cases) {
-    for (const Method& m : kMethods) {
-      if (std::string(m.name) != c.oneByte && std::string(m.name) != c.fourByte) continue;
+    for (const char* name : {c.oneByte, c.fourByte}) {
+      const Method& m = method(name);
       ExactBuf buf("abc");
       EXPECT_EQ(m.applyBufA(buf.data(), 3, 0, chaos, 1, 1), c.state) << m.name;
       EXPECT_EQ(buf.bytes(), c.out) << m.name;
@@ -146,17 +143,42 @@ TEST_P(ApplyMethod, DegenerateNumberArgumentsChangeNothing) {
 
 // ---- Properties on random data ----
 
+// The arguments of one random case, and its data.
 struct Args {
   uint32_t seed;
   std::vector<uint32_t> chaos;  // 1 to 4 values
   int32_t rounds;               // 1 to 3
+  Bytes text;                   // minLen to minLen + spread - 1 bytes
+  int64_t n() const { return static_cast<int64_t>(text.size()); }
 };
 
-Args randomArgs(Rng& rng) {
-  return {rng.u32(), rng.words(1 + rng.below(4)), static_cast<int32_t>(1 + rng.below(3))};
+Args randomArgs(Rng& rng, int64_t minLen, int64_t spread) {
+  Args a{rng.u32(), rng.words(1 + rng.below(4)), static_cast<int32_t>(1 + rng.below(3)), {}};
+  a.text = rng.bytes(minLen + rng.below(spread));
+  return a;
 }
 
 int64_t countOf(const Args& a) { return static_cast<int64_t>(a.chaos.size()); }
+
+// A buffer transform of a method with fixed chaos, called as
+// (data, length, seed, rounds); returns the final state.
+struct BufForm {
+  const char* name;  // named in failure messages
+  std::function<uint32_t(void*, int64_t, uint32_t, int32_t)> call;
+  uint32_t operator()(void* d, int64_t n, uint32_t seed, int32_t r) const { return call(d, n, seed, r); }
+};
+
+// The array form over all of a.chaos, and the single-chaos form with a.chaos[0].
+std::vector<BufForm> bufForms(const Method& m, const Args& a) {
+  return {
+      {"array", [&m, &a](void* d, int64_t n, uint32_t seed, int32_t r) {
+         return m.applyBufA(d, n, seed, a.chaos.data(), countOf(a), r);
+       }},
+      {"single", [&m, &a](void* d, int64_t n, uint32_t seed, int32_t r) {
+         return m.applyBuf1(d, n, seed, a.chaos[0], r);
+       }},
+  };
+}
 
 // The same call on its own output restores the input and returns the same
 // state, which depends on seed, chaos and the number of advances only.
@@ -164,19 +186,17 @@ TEST_P(ApplyMethod, ApplyingTwiceRestoresTheInput) {
   const Method& m = GetParam();
   Rng rng;
   for (int i = 0; i < kRandomCases; ++i) {
-    const Args a = randomArgs(rng);
-    const Bytes text = rng.bytes(1 + rng.below(40));
-    const int64_t n = static_cast<int64_t>(text.size());
-    ExactBuf buf(text);
-    const uint32_t s1 = m.applyBufA(buf.data(), n, a.seed, a.chaos.data(), countOf(a), a.rounds);
-    ASSERT_EQ(m.applyBufA(buf.data(), n, a.seed, a.chaos.data(), countOf(a), a.rounds), s1) << i;
-    ASSERT_EQ(buf.bytes(), text) << i;
-    ExactBuf other(rng.bytes(n));
-    ASSERT_EQ(m.applyBufA(other.data(), n, a.seed, a.chaos.data(), countOf(a), a.rounds), s1) << i;
-
-    const uint32_t t1 = m.applyBuf1(buf.data(), n, a.seed, a.chaos[0], a.rounds);
-    ASSERT_EQ(m.applyBuf1(buf.data(), n, a.seed, a.chaos[0], a.rounds), t1) << i;
-    ASSERT_EQ(buf.bytes(), text) << i;
+    const Args a = randomArgs(rng, 1, 40);
+    const int64_t n = a.n();
+    for (const BufForm& apply : bufForms(m, a)) {
+      SCOPED_TRACE(apply.name);
+      ExactBuf buf(a.text);
+      const uint32_t s1 = apply(buf.data(), n, a.seed, a.rounds);
+      ASSERT_EQ(apply(buf.data(), n, a.seed, a.rounds), s1) << i;
+      ASSERT_EQ(buf.bytes(), a.text) << i;
+      ExactBuf other(rng.bytes(n));
+      ASSERT_EQ(apply(other.data(), n, a.seed, a.rounds), s1) << i;
+    }
 
     const uint32_t number = rng.u32();
     uint32_t nr = number;
@@ -196,28 +216,25 @@ TEST_P(ApplyMethod, PiecesContinueTheKeystream) {
   const Method& m = GetParam();
   Rng rng;
   for (int i = 0; i < kRandomCases; ++i) {
-    const Args a = randomArgs(rng);
-    const Bytes text = rng.bytes(2 + rng.below(40));
-    const int64_t n = static_cast<int64_t>(text.size());
+    const Args a = randomArgs(rng, 2, 40);
+    const int64_t n = a.n();
     const int64_t cut = 1 + rng.below(n - 1);  // both pieces non-empty
+    const Bytes& text = a.text;
     for (int32_t rounds : {1, a.rounds}) {
-      ExactBuf whole(text), head(Bytes(text.begin(), text.begin() + cut)),
-          tail(Bytes(text.begin() + cut, text.end()));
-      const uint32_t want = m.applyBufA(whole.data(), n, a.seed, a.chaos.data(), countOf(a), rounds);
-      const uint32_t mid = m.applyBufA(head.data(), cut, a.seed, a.chaos.data(), countOf(a), rounds);
-      ASSERT_EQ(m.applyBufA(tail.data(), n - cut, mid, a.chaos.data(), countOf(a), rounds), want) << i;
-      if (rounds == 1) {
-        Bytes joined = head.bytes();
-        const Bytes t = tail.bytes();
-        joined.insert(joined.end(), t.begin(), t.end());
-        ASSERT_EQ(joined, whole.bytes()) << i;
+      for (const BufForm& apply : bufForms(m, a)) {
+        SCOPED_TRACE(apply.name);
+        ExactBuf whole(text), head(Bytes(text.begin(), text.begin() + cut)),
+            tail(Bytes(text.begin() + cut, text.end()));
+        const uint32_t want = apply(whole.data(), n, a.seed, rounds);
+        const uint32_t mid = apply(head.data(), cut, a.seed, rounds);
+        ASSERT_EQ(apply(tail.data(), n - cut, mid, rounds), want) << i;
+        if (rounds == 1) {
+          Bytes joined = head.bytes();
+          const Bytes t = tail.bytes();
+          joined.insert(joined.end(), t.begin(), t.end());
+          ASSERT_EQ(joined, whole.bytes()) << i;
+        }
       }
-
-      ExactBuf whole1(text), head1(Bytes(text.begin(), text.begin() + cut)),
-          tail1(Bytes(text.begin() + cut, text.end()));
-      const uint32_t want1 = m.applyBuf1(whole1.data(), n, a.seed, a.chaos[0], rounds);
-      const uint32_t mid1 = m.applyBuf1(head1.data(), cut, a.seed, a.chaos[0], rounds);
-      ASSERT_EQ(m.applyBuf1(tail1.data(), n - cut, mid1, a.chaos[0], rounds), want1) << i;
     }
   }
 }
@@ -228,24 +245,18 @@ TEST_P(ApplyMethod, RoundsContinueTheKeystream) {
   const Method& m = GetParam();
   Rng rng;
   for (int i = 0; i < kRandomCases; ++i) {
-    const Args a = randomArgs(rng);
+    const Args a = randomArgs(rng, 1, 20);
     const int32_t rounds = 2 + static_cast<int32_t>(rng.below(3));
-    const Bytes text = rng.bytes(1 + rng.below(20));
-    const int64_t n = static_cast<int64_t>(text.size());
-    Bytes want = text;
-    ExactBuf stream(Bytes(static_cast<size_t>(n * rounds), 0)), buf(text);
-    const uint32_t wantState =
-        m.applyBufA(stream.data(), n * rounds, a.seed, a.chaos.data(), countOf(a), 1);
-    for (int64_t j = 0; j < n * rounds; ++j) want[static_cast<size_t>(j % n)] ^= stream.data()[j];
-    ASSERT_EQ(m.applyBufA(buf.data(), n, a.seed, a.chaos.data(), countOf(a), rounds), wantState) << i;
-    ASSERT_EQ(buf.bytes(), want) << i;
-
-    ExactBuf stream1(Bytes(static_cast<size_t>(n * rounds), 0)), buf1(text);
-    const uint32_t wantState1 = m.applyBuf1(stream1.data(), n * rounds, a.seed, a.chaos[0], 1);
-    want = text;
-    for (int64_t j = 0; j < n * rounds; ++j) want[static_cast<size_t>(j % n)] ^= stream1.data()[j];
-    ASSERT_EQ(m.applyBuf1(buf1.data(), n, a.seed, a.chaos[0], rounds), wantState1) << i;
-    ASSERT_EQ(buf1.bytes(), want) << i;
+    const int64_t n = a.n();
+    for (const BufForm& apply : bufForms(m, a)) {
+      SCOPED_TRACE(apply.name);
+      ExactBuf stream(Bytes(static_cast<size_t>(n * rounds), 0)), buf(a.text);
+      const uint32_t wantState = apply(stream.data(), n * rounds, a.seed, 1);
+      Bytes want = a.text;
+      for (int64_t j = 0; j < n * rounds; ++j) want[static_cast<size_t>(j % n)] ^= stream.data()[j];
+      ASSERT_EQ(apply(buf.data(), n, a.seed, rounds), wantState) << i;
+      ASSERT_EQ(buf.bytes(), want) << i;
+    }
   }
 }
 
@@ -254,10 +265,9 @@ TEST_P(ApplyMethod, OneValueArrayEqualsSingleChaos) {
   const Method& m = GetParam();
   Rng rng;
   for (int i = 0; i < kRandomCases; ++i) {
-    const Args a = randomArgs(rng);
-    const Bytes text = rng.bytes(1 + rng.below(40));
-    const int64_t n = static_cast<int64_t>(text.size());
-    ExactBuf viaArray(text), viaSingle(text);
+    const Args a = randomArgs(rng, 1, 40);
+    const int64_t n = a.n();
+    ExactBuf viaArray(a.text), viaSingle(a.text);
     ASSERT_EQ(m.applyBufA(viaArray.data(), n, a.seed, a.chaos.data(), 1, a.rounds),
               m.applyBuf1(viaSingle.data(), n, a.seed, a.chaos[0], a.rounds))
         << i;
@@ -279,10 +289,9 @@ TEST(ApplyFourByte, EqualsTheOneByteMethod) {
   for (int i = 0; i < 4; ++i) {
     const Method &one = kMethods[i], &four = kMethods[i + 4];
     for (int j = 0; j < kRandomCases; ++j) {
-      const Args a = randomArgs(rng);
-      const Bytes text = rng.bytes(1 + rng.below(20));
-      const int64_t n = static_cast<int64_t>(text.size());
-      ExactBuf b1(text), b4(text);
+      const Args a = randomArgs(rng, 1, 20);
+      const int64_t n = a.n();
+      ExactBuf b1(a.text), b4(a.text);
       ASSERT_EQ(four.applyBufA(b4.data(), n, a.seed, a.chaos.data(), countOf(a), a.rounds),
                 one.applyBufA(b1.data(), n, a.seed, a.chaos.data(), countOf(a), a.rounds));
       ASSERT_EQ(four.applyBuf1(b4.data(), n, a.seed, a.chaos[0], a.rounds),

@@ -9,18 +9,7 @@
 
 namespace {
 
-using hashtest::ExactBuf;
-using hashtest::kMethods;
-using hashtest::kRandomCases;
-using hashtest::Method;
-using hashtest::Rng;
-
-const Method& method(const char* name) {
-  for (const Method& m : kMethods)
-    if (std::string(m.name) == name) return m;
-  ADD_FAILURE() << "no method " << name;
-  return kMethods[0];
-}
+using namespace hashtest;
 
 // ---- Known values ----
 

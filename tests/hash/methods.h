@@ -69,6 +69,14 @@ inline std::string methodName(const testing::TestParamInfo<Method>& info) {
   return info.param.name;
 }
 
+// The entry of kMethods with the given name; a test failure when there is none.
+inline const Method& method(const char* name) {
+  for (const Method& m : kMethods)
+    if (std::string(m.name) == name) return m;
+  ADD_FAILURE() << "no method " << name;
+  return kMethods[0];
+}
+
 // A heap copy of exactly n bytes, so that the sanitizer build reports any
 // read or write past the end.
 class ExactBuf {

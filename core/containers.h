@@ -113,6 +113,41 @@ N* treeFind(N* n, const K& key) noexcept {
   return nullptr;
 }
 
+// Insertion walk shared by the set and the map: goes down from root to key's
+// place and links the node that make(parent) returns there (nothing when it
+// returns null), then rebalances up to the root; an equal key calls found(node)
+// and adds nothing. Returns the new root.
+template <class Node, class K, class Make, class Found>
+Node* treeInsert(Node* root, const K& key, Node* parent, Make make, Found found) noexcept {
+  if (root == nullptr) return make(parent);
+  Node* n = root;
+  for (;;) {
+    int c = cmpKey(key, n->key);
+    if (c == 0) {
+      found(n);
+      return root;
+    }
+    Node*& next = c < 0 ? n->left : n->right;
+    if (next == nullptr) {
+      Node* fresh = make(n);
+      if (fresh == nullptr) return root;
+      next = fresh;
+      return treeRebalance(n);
+    }
+    n = next;
+  }
+}
+
+// Deletes the subtree under node, children first, counting the nodes down.
+template <class Node>
+void treeDelRec(Node* node, long long& count) noexcept {
+  if (node == nullptr) return;
+  treeDelRec(node->left, count);
+  treeDelRec(node->right, count);
+  --count;
+  delete node;
+}
+
 }  // namespace containers_detail
 
 // Growable array of T. Items are moved to a larger array by move construction
@@ -266,32 +301,14 @@ public:
 
   // Inserts a copy of key into the tree under root; returns the new root.
   Node* _treeAddData(Node* root, const K& key, Node* parent) noexcept {
-    if (root == nullptr) return newNode(key, parent);
-    Node* n = root;
-    for (;;) {
-      int c = containers_detail::cmpKey(key, n->key);
-      if (c == 0) return root;
-      Node*& next = c < 0 ? n->left : n->right;
-      if (next == nullptr) {
-        Node* fresh = newNode(key, n);
-        if (fresh == nullptr) return root;
-        next = fresh;
-        return _nodeRebalance(n);
-      }
-      n = next;
-    }
+    return containers_detail::treeInsert(
+        root, key, parent, [&](Node* p) { return newNode(key, p); }, [](Node*) {});
   }
 
   Node* _nodeRebalance(Node* node) noexcept { return containers_detail::treeRebalance(node); }
 
   // Deletes the subtree under node, children first.
-  void _nodeDelRec(Node* node) noexcept {
-    if (node == nullptr) return;
-    _nodeDelRec(node->left);
-    _nodeDelRec(node->right);
-    --count_;
-    delete node;
-  }
+  void _nodeDelRec(Node* node) noexcept { containers_detail::treeDelRec(node, count_); }
 
 private:
   Node* newNode(const K& key, Node* parent) noexcept {
@@ -358,34 +375,16 @@ public:
   }
 
   Node* _treeAddData(Node* root, const K& key, const V& value, Node* parent, bool replace) noexcept {
-    if (root == nullptr) return newNode(key, value, parent);
-    Node* n = root;
-    for (;;) {
-      int c = containers_detail::cmpKey(key, n->key);
-      if (c == 0) {
-        if (replace) containers_detail::copyItem(n->value, value);
-        return root;
-      }
-      Node*& next = c < 0 ? n->left : n->right;
-      if (next == nullptr) {
-        Node* fresh = newNode(key, value, n);
-        if (fresh == nullptr) return root;
-        next = fresh;
-        return _nodeRebalance(n);
-      }
-      n = next;
-    }
+    return containers_detail::treeInsert(
+        root, key, parent, [&](Node* p) { return newNode(key, value, p); },
+        [&](Node* n) {
+          if (replace) containers_detail::copyItem(n->value, value);
+        });
   }
 
   Node* _nodeRebalance(Node* node) noexcept { return containers_detail::treeRebalance(node); }
 
-  void _nodeDelRec(Node* node) noexcept {
-    if (node == nullptr) return;
-    _nodeDelRec(node->left);
-    _nodeDelRec(node->right);
-    --count_;
-    delete node;
-  }
+  void _nodeDelRec(Node* node) noexcept { containers_detail::treeDelRec(node, count_); }
 
 private:
   Node* newNode(const K& key, const V& value, Node* parent) noexcept {

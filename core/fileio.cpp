@@ -27,6 +27,43 @@ bool isOp(const char* op, const char* tag) { return op != nullptr && strcmp(op, 
 
 long long minLL(long long a, long long b) { return a < b ? a : b; }
 
+// The retry loop shared by the readers. call(p, n) reads up to n bytes and
+// returns the number read, 0 at the end of the input, or a negative value on
+// failure (errno set). A zero byte is stored behind the data after every call,
+// so buf needs room for count + 1 bytes; on return count holds the bytes read.
+template <class Call>
+bool readLoop(bool handleOk, char* buf, long long& count, int& err, Call call) {
+  long long want = count;
+  count = 0;
+  err = 0;
+  if (!handleOk) {
+    err = kErrBadFd;
+    return false;
+  }
+  if (buf == nullptr || want <= 0) {
+    err = kErrNoMem;
+    return false;
+  }
+  int budget = kRetryBudget;
+  for (;;) {
+    err = 0;
+    errno = 0;
+    long long r = call(buf + count, minLL(want - count, kReadChunk));
+    if (r > 0) {
+      count += r;
+      buf[count] = 0;
+      budget = kRetryBudget;
+      if (count >= want) return true;
+      continue;
+    }
+    buf[count] = 0;
+    if (r == 0) return true;
+    err = errnrGetAdapt("fr");
+    if (budget <= 0 || !errIsReadAgain(err)) return false;
+    --budget;
+  }
+}
+
 // The retry loop shared by the writers. call(p, n) moves up to n bytes and returns
 // the number moved, 0 or a negative value on failure (errno set). On return count
 // holds the number of bytes written.
@@ -168,69 +205,19 @@ bool fsClose(FILE* fp) {
 int fsGetFD(FILE* fp) { return fp ? fileno(fp) : -1; }
 
 bool cbufReadFd(int fd, char* buf, long long& count, int& err) {
-  long long want = count;
-  count = 0;
-  err = 0;
-  if (fd < 0) {
-    err = kErrBadFd;
-    return false;
-  }
-  if (buf == nullptr || want <= 0) {
-    err = kErrNoMem;
-    return false;
-  }
-  int budget = kRetryBudget;
-  for (;;) {
-    err = 0;
-    errno = 0;
-    ssize_t r = fdHookRead(fd, buf + count, static_cast<size_t>(minLL(want - count, kReadChunk)));
-    if (r > 0) {
-      count += r;
-      buf[count] = 0;
-      budget = kRetryBudget;
-      if (count >= want) return true;
-      continue;
-    }
-    buf[count] = 0;
-    if (r == 0) return true;
-    err = errnrGetAdapt("fr");
-    if (budget <= 0 || !errIsReadAgain(err)) return false;
-    --budget;
-  }
+  return readLoop(fd >= 0, buf, count, err, [fd](char* p, long long n) {
+    return static_cast<long long>(fdHookRead(fd, p, static_cast<size_t>(n)));
+  });
 }
 
 bool cbufReadFs(FILE* fp, char* buf, long long& count, int& err) {
-  long long want = count;
-  count = 0;
-  err = 0;
-  if (fp == nullptr) {
-    err = kErrBadFd;
-    return false;
-  }
-  if (buf == nullptr || want <= 0) {
-    err = kErrNoMem;
-    return false;
-  }
-  int budget = kRetryBudget;
-  for (;;) {
-    err = 0;
+  return readLoop(fp != nullptr, buf, count, err, [fp](char* p, long long n) -> long long {
     // A stale error flag would make the end of file below look like a failure.
     if (ferror(fp)) clearerr(fp);
-    errno = 0;
-    size_t r = fread(buf + count, 1, static_cast<size_t>(minLL(want - count, kReadChunk)), fp);
-    if (r > 0) {
-      count += static_cast<long long>(r);
-      buf[count] = 0;
-      budget = kRetryBudget;
-      if (count >= want) return true;
-      continue;
-    }
-    buf[count] = 0;
-    if (!ferror(fp)) return true;  // end of file
-    err = errnrGetAdapt("fr");
-    if (budget <= 0 || !errIsReadAgain(err)) return false;
-    --budget;
-  }
+    size_t r = fread(p, 1, static_cast<size_t>(n), fp);
+    if (r > 0) return static_cast<long long>(r);
+    return ferror(fp) ? -1 : 0;  // a zero read without the error flag is the end
+  });
 }
 
 bool cbufWriteCopyFd(int fd, const char* data, long long& count, int& err) {

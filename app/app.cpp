@@ -39,6 +39,8 @@ bool initAppUsual() {
   for (const char*& label : gInitErrVector) label = nullptr;
   bool ok = true;
   ok &= initStep(timeAppInitBootRef(0), "init time ref");
+  // First of all: a closed standard descriptor must not be handed to a file.
+  ok &= initStep(fsInitStdFdHold(), "init hold closed fd std");
   ok &= initStep(fsInitOrigCwd(nullptr), "init orig cwd");
   ok &= initStep(fsInitExePath(), "init exe path");
   ok &= initStep(fsInitStdFdSave(), "init save fd std");

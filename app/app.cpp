@@ -90,6 +90,7 @@ bool appInitArgsFromMain(int argc, const char* const* argv, const char* flags) {
   if (conf == nullptr) return false;
   CxStr1p text;
   const bool built = initArgsTextFromMain(text, 1, argc, argv, flags);
+  for (const CxStr1p& name : argsFilesRead()) conf->argFiles.addObj(name);
   // Parse even a partly built text, so that every error is reported.
   const bool parsed = args2Conf(text);
   logConfPassLevel(conf->logLevel);
@@ -110,6 +111,7 @@ bool appInitArgsFromEnvStr(const CxStr1p& options, const char* flags) {
   if (conf == nullptr) return false;
   CxStr1p text;
   const bool built = initArgsTextFromList(text, options, flags);
+  for (const CxStr1p& name : argsFilesRead()) conf->argFiles.addObj(name);
   const bool parsed = args2Conf(text);
   logConfPassLevel(conf->logLevel);
   if (built && parsed) return true;

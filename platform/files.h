@@ -2,11 +2,6 @@
 // and writing.
 #pragma once
 
-// True when the open descriptor fd and the file named by path are one and the
-// same regular file (the same name, another path to it, or a hard link).
-// Devices, pipes and names that do not exist are never "the same file".
-bool fsIsSameRegularFile(int fd, const char* path);
-
 // What makes a file the same file whatever path leads to it: the volume
 // (device) and the file's index (inode) on it.
 struct FsFileId {

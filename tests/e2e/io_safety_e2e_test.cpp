@@ -201,7 +201,8 @@ TEST(IoSafetyE2E, WrittenFileThatIsAlsoReadIsRefusedAndEveryFileKept) {
 }
 
 // Two written files that do not exist yet are the same when their names lead
-// to one place.
+// to one place. ("sub/../x" needs sub to exist: Windows would resolve the
+// name as text instead.)
 TEST(IoSafetyE2E, NewOutputAndNextSeedFileUnderOneNameAreRefused) {
   for (const char* nsf : {"res.bin", "./res.bin", "sub/../res.bin"}) {
     SCOPED_TRACE(nsf);
@@ -301,7 +302,8 @@ TEST(IoSafetyE2E, FailedRunRemovesItsOutputFile) {
 }
 
 // A signal during a long apply removes the output file and still ends the
-// process by that signal, so the caller sees the interruption.
+// process by that signal, so the caller sees the interruption. POSIX only:
+// Windows has no SIGHUP and ends a console program by control events.
 TEST(IoSafetyE2E, SignalDuringApplyRemovesTheOutputAndEndsByTheSignal) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);

@@ -12,6 +12,21 @@ enum class ModelResult { ok, failed, readsFile };
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool hasLineEnd(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
+// The arguments before the first one holding a line end, which the builders
+// refuse; lineEnd tells whether there was one.
+inline std::vector<std::string> keptBeforeLineEnd(const std::vector<std::string>& args, bool& lineEnd) {
+  std::vector<std::string> kept;
+  lineEnd = false;
+  for (const std::string& a : args) {
+    if (hasLineEnd(a)) {
+      lineEnd = true;
+      break;
+    }
+    kept.push_back(a);
+  }
+  return kept;
+}
+
 // Expands args into out ("\n" after each argument). readsFile: an argument
 // file would be read, which the model does not follow.
 inline ModelResult expandModel(const std::vector<std::string>& args, std::string& out) {

@@ -48,15 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CxStr1p text;
   const bool ok = initArgsTextFromList(text, src, nullptr);
-  std::vector<std::string> kept;
   bool lineEnd = false;
-  for (const std::string& t : tokens) {
-    if (fuzz::hasLineEnd(t)) {
-      lineEnd = true;
-      break;
-    }
-    kept.push_back(t);
-  }
+  const std::vector<std::string> kept = fuzz::keptBeforeLineEnd(tokens, lineEnd);
   std::string expected;
   const fuzz::ModelResult model = fuzz::expandModel(kept, expected);
   if (lineEnd) FUZZ_CHECK(!ok);

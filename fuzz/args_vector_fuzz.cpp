@@ -27,16 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CxStr1p text;
   const bool ok = initArgsTextFromMain(text, 0, static_cast<int>(argv.size()), argv.data(), nullptr);
 
-  // The model sees the arguments before the first one holding a line end.
-  std::vector<std::string> kept;
   bool lineEnd = false;
-  for (const std::string& a : args) {
-    if (fuzz::hasLineEnd(a)) {
-      lineEnd = true;
-      break;
-    }
-    kept.push_back(a);
-  }
+  const std::vector<std::string> kept = fuzz::keptBeforeLineEnd(args, lineEnd);
   std::string expected;
   const fuzz::ModelResult model = fuzz::expandModel(kept, expected);
   if (lineEnd) FUZZ_CHECK(!ok);

@@ -1,12 +1,14 @@
 // Argument files through the file-read seam: "-@ file" gives what the same
 // content gives as one text (nested -@ files included, served from the next
-// pieces of the input), a zero byte in a file fails the build, nesting ends
-// at its bound, and the result parses into the configuration.
+// pieces of the input), a token holding a line end or a zero byte in a file
+// fails the build, nesting ends at its bound, and the result parses into the
+// configuration.
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "app/args.h"
+#include "fuzz/args_model.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -29,6 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(filesRead <= static_cast<size_t>(kArgsFileDepthMax));
   FUZZ_CHECK(argsFilesRead().count() >= 1);
   FUZZ_CHECK(argsFilesRead()[0] == "/dev/null");
+
+  // A token of the file holding a line end fails the build, never splits.
+  std::vector<std::string> tokens;
+  std::string tok;
+  size_t pos = 0;
+  while (fuzz::tokenModel(pieces[0], pos, tok)) tokens.push_back(tok);
+  bool lineEnd = false;
+  fuzz::keptBeforeLineEnd(tokens, lineEnd);
+  if (lineEnd) FUZZ_CHECK(!okFile);
 
   if (pieces[0].find('\0') != std::string::npos) {
     FUZZ_CHECK(!okFile);

@@ -6,11 +6,6 @@
 
 #include "core/cxstr.h"
 
-// An empty format has a meaning here (logPrint(level, "") writes a bare line
-// end, echof("") an empty line), so the zero-length format warning would only
-// reject valid calls.
-#pragma GCC diagnostic ignored "-Wformat-zero-length"
-
 // Levels used by the program; any level below 0 or above 2 logs in class 3.
 constexpr int kLogVerbose = -1;
 constexpr int kLogInfo = 0;

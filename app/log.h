@@ -81,6 +81,10 @@ bool logConfAppName(const char* appName);
 bool logConfTimeStamp(ELogFnTime kind, int decimals, const char* timeFmt);
 bool logConfPassLevel(int level);
 bool logConfThreadSync(bool on);
+// Installs a function called before every log line or echo text that goes to
+// standard output or standard error (a progress line erases itself there);
+// null removes it. The hook must not write through the log or the echo family.
+void logConfBeforeConsole(void (*hook)());
 
 LogConf logGetConf();
 LogStat logGetStat();

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool fsIsSameRegularFile(int fd, const char* path) {
   if (fd < 0 || path == nullptr) return false;
@@ -10,3 +11,5 @@ bool fsIsSameRegularFile(int fd, const char* path) {
   if (stat(path, &b) != 0 || !S_ISREG(b.st_mode)) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+bool fsIsTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }

@@ -42,4 +42,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-include(CPack)
+# A project that builds quib inside its own tree keeps its own packaging.
+if(PROJECT_IS_TOP_LEVEL)
+  include(CPack)
+endif()

@@ -3,40 +3,41 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Every accepted name with the row it must select, in row order.
-struct NameCase {
-  const char* name;
-  int row;
+// The method table: the accepted names of each row, in row order, with the
+// two operations the row binds.
+struct Row {
+  std::vector<const char*> names;
   HashBufFn* s1c1Buf;
   HashApplyBufCaFn* applyBufS1CaR1;
 };
 
-const NameCase kAccepted[] = {
-    {"ams", 0, hash1Ams_S1C1Buf, hash1Ams_ApplyBuf_S1CaR1},
-    {"ams1", 0, hash1Ams_S1C1Buf, hash1Ams_ApplyBuf_S1CaR1},
-    {"sma", 1, hash1Sma_S1C1Buf, hash1Sma_ApplyBuf_S1CaR1},
-    {"sma1", 1, hash1Sma_S1C1Buf, hash1Sma_ApplyBuf_S1CaR1},
-    {"shams", 2, hash1Shams_S1C1Buf, hash1Shams_ApplyBuf_S1CaR1},
-    {"shams1", 2, hash1Shams_S1C1Buf, hash1Shams_ApplyBuf_S1CaR1},
-    {"smash", 3, hash1Smash_S1C1Buf, hash1Smash_ApplyBuf_S1CaR1},
-    {"smash1", 3, hash1Smash_S1C1Buf, hash1Smash_ApplyBuf_S1CaR1},
-    {"ams4", 4, hash4Ams_S1C1Buf, hash4Ams_ApplyBuf_S1CaR1},
-    {"sma4", 5, hash4Sma_S1C1Buf, hash4Sma_ApplyBuf_S1CaR1},
-    {"shams4", 6, hash4Shams_S1C1Buf, hash4Shams_ApplyBuf_S1CaR1},
-    {"smash4", 7, hash4Smash_S1C1Buf, hash4Smash_ApplyBuf_S1CaR1},
+const Row kRows[] = {
+    {{"ams", "ams1"}, hash1Ams_S1C1Buf, hash1Ams_ApplyBuf_S1CaR1},
+    {{"sma", "sma1"}, hash1Sma_S1C1Buf, hash1Sma_ApplyBuf_S1CaR1},
+    {{"shams", "shams1"}, hash1Shams_S1C1Buf, hash1Shams_ApplyBuf_S1CaR1},
+    {{"smash", "smash1"}, hash1Smash_S1C1Buf, hash1Smash_ApplyBuf_S1CaR1},
+    {{"ams4"}, hash4Ams_S1C1Buf, hash4Ams_ApplyBuf_S1CaR1},
+    {{"sma4"}, hash4Sma_S1C1Buf, hash4Sma_ApplyBuf_S1CaR1},
+    {{"shams4"}, hash4Shams_S1C1Buf, hash4Shams_ApplyBuf_S1CaR1},
+    {{"smash4"}, hash4Smash_S1C1Buf, hash4Smash_ApplyBuf_S1CaR1},
 };
 
 TEST(HashMethods, EveryAcceptedNameSelectsItsRow) {
-  for (const NameCase& c : kAccepted) {
-    const HashMethod* m = hashMethodFind(c.name);
-    ASSERT_EQ(m, &kHashMethods[c.row]) << c.name;
-    EXPECT_EQ(m->s1c1Buf, c.s1c1Buf) << c.name;
-    EXPECT_EQ(m->applyBufS1CaR1, c.applyBufS1CaR1) << c.name;
-    EXPECT_EQ(hashMethodFind(c.name, static_cast<int64_t>(std::string(c.name).size())), m);
+  static_assert(std::size(kRows) == kHashMethodCount);
+  for (size_t row = 0; row < std::size(kRows); ++row) {
+    for (const char* name : kRows[row].names) {
+      const HashMethod* m = hashMethodFind(name);
+      ASSERT_EQ(m, &kHashMethods[row]) << name;
+      EXPECT_EQ(m->s1c1Buf, kRows[row].s1c1Buf) << name;
+      EXPECT_EQ(m->applyBufS1CaR1, kRows[row].applyBufS1CaR1) << name;
+      EXPECT_EQ(hashMethodFind(name, static_cast<int64_t>(std::string(name).size())), m);
+    }
   }
 }
 

@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr long long kFirstDrawNs = 250'000'000;
-constexpr long long kRedrawNs = 250'000'000;
+// The first draw and every later one wait this long after the one before.
+constexpr long long kTurnNs = 250'000'000;
 
 // The one line shown; the log's console hook erases it through here.
 ScanProgress* gShown = nullptr;
 
-void eraseShown() {
-  if (gShown != nullptr) gShown->erase();
+void eraseShown(int fd) {
+  if (gShown != nullptr) gShown->eraseBefore(fd);
 }
 
 long long steadyNs() {
@@ -35,6 +35,7 @@ void writeStderr(const char* text, long long n) {
 ScanProgressIo ScanProgress::consoleIo() {
   ScanProgressIo io;
   io.enabled = fsIsTerminal(2) && logGetPassLevel() <= kLogError;
+  io.stdoutIsTerminal = fsIsTerminal(1);
   io.nowNs = steadyNs;
   io.write = writeStderr;
   return io;
@@ -42,7 +43,7 @@ ScanProgressIo ScanProgress::consoleIo() {
 
 ScanProgress::ScanProgress(const ScanProgressIo& io) : io_(io) {
   if (io_.nowNs == nullptr || io_.write == nullptr) io_.enabled = false;
-  if (io_.enabled) startNs_ = io_.nowNs();
+  if (io_.enabled) startNs_ = lastDrawNs_ = io_.nowNs();
 }
 
 ScanProgress::~ScanProgress() { erase(); }
@@ -51,7 +52,9 @@ void ScanProgress::update(long long done, long long total, long long seed, long 
   if (!io_.enabled || total <= 0 || seeds <= 0) return;
   const long long now = io_.nowNs();
   const long long elapsed = now - startNs_;
-  if (elapsed < kFirstDrawNs || (shownLen_ > 0 && now - lastDrawNs_ < kRedrawNs)) return;
+  // Output between two draws erases the line; it comes back at the next turn,
+  // so a table streaming to the terminal does not make it flicker.
+  if (now - lastDrawNs_ < kTurnNs) return;
 
   // Rate and time left over the whole run: all seeds scan the same interval.
   const long long allDone = (seed - 1) * total + done;
@@ -78,6 +81,10 @@ void ScanProgress::update(long long done, long long total, long long seed, long 
     gShown = this;
     logConfBeforeConsole(eraseShown);
   }
+}
+
+void ScanProgress::eraseBefore(int fd) {
+  if (fd == 2 || io_.stdoutIsTerminal) erase();
 }
 
 void ScanProgress::erase() {

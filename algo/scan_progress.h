@@ -4,12 +4,14 @@
 // the output is enabled (standard error is a terminal and messages are not
 // quiet), at most four times a second and not before the scan has run a
 // quarter of a second. It is erased before anything else is written to
-// standard output or standard error through the log and echo functions, and
-// when the object goes away, so no specified output ever contains it.
+// standard error (and to standard output when that is a terminal too) through
+// the log and echo functions, and when the object goes away, so no specified
+// output ever contains it.
 #pragma once
 
 struct ScanProgressIo {
   bool enabled = false;
+  bool stdoutIsTerminal = false;  // output to standard output erases the line too
   long long (*nowNs)() = nullptr;                    // monotonic clock
   void (*write)(const char* text, long long n) = nullptr;  // to the terminal
 };
@@ -30,6 +32,8 @@ public:
   void update(long long done, long long total, long long seed, long long seeds);
   // Removes the line from the terminal, if it is shown.
   void erase();
+  // erase() before output to descriptor fd (1 or 2) that would land on it.
+  void eraseBefore(int fd);
   bool shown() const { return shownLen_ > 0; }
 
 private:

@@ -181,14 +181,15 @@ void addTimeStamp(Line& line, const char* timeFmt) {
   line.addf(timeFmt, seconds);
 }
 
-void (*gBeforeConsole)() = nullptr;
-
-void beforeConsole(FILE* f) {
-  if (gBeforeConsole != nullptr && f != nullptr && (f == stdout || f == stderr)) gBeforeConsole();
-}
+void (*gBeforeConsole)(int fd) = nullptr;
 
 void beforeConsoleFd(int fd) {
-  if (gBeforeConsole != nullptr && (fd == 1 || fd == 2)) gBeforeConsole();
+  if (gBeforeConsole != nullptr && (fd == 1 || fd == 2)) gBeforeConsole(fd);
+}
+
+void beforeConsole(FILE* f) {
+  if (f != nullptr && f == stdout) beforeConsoleFd(1);
+  if (f != nullptr && f == stderr) beforeConsoleFd(2);
 }
 
 bool writeAllFd(int fd, const char* p, long long n) {
@@ -400,7 +401,7 @@ bool logConfPassLevel(int level) {
   return applyMemRule(gStat.memUsed);
 }
 
-void logConfBeforeConsole(void (*hook)()) { gBeforeConsole = hook; }
+void logConfBeforeConsole(void (*hook)(int fd)) { gBeforeConsole = hook; }
 
 bool logConfThreadSync(bool on) {
   gConf.threadSync = on;

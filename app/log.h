@@ -81,10 +81,11 @@ bool logConfAppName(const char* appName);
 bool logConfTimeStamp(ELogFnTime kind, int decimals, const char* timeFmt);
 bool logConfPassLevel(int level);
 bool logConfThreadSync(bool on);
-// Installs a function called before every log line or echo text that goes to
-// standard output or standard error (a progress line erases itself there);
-// null removes it. The hook must not write through the log or the echo family.
-void logConfBeforeConsole(void (*hook)());
+// Installs a function called with descriptor 1 or 2 before every log line or
+// echo text that goes to standard output or standard error (a progress line
+// erases itself there); null removes it. The hook must not write through the
+// log or the echo family.
+void logConfBeforeConsole(void (*hook)(int fd));
 
 LogConf logGetConf();
 LogStat logGetStat();

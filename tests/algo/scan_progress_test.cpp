@@ -23,7 +23,9 @@ protected:
     gNow = 1000 * kMs;
     gTerm.clear();
   }
-  ScanProgressIo io(bool enabled = true) { return {enabled, fakeNow, capture}; }
+  ScanProgressIo io(bool enabled = true, bool stdoutIsTerminal = false) {
+    return {enabled, stdoutIsTerminal, fakeNow, capture};
+  }
 };
 
 TEST_F(ScanProgressTest, DisabledWritesNothing) {
@@ -101,6 +103,28 @@ TEST_F(ScanProgressTest, ErasedBeforeOtherConsoleOutputAndAtTheEnd) {
   gTerm.clear();
   echof2stream(stderr, "%s", "");
   EXPECT_EQ(gTerm, "");
+}
+
+// Standard output erases the line only when it shares the terminal; after an
+// erase the line waits for its next turn, so a streaming table cannot make it
+// flicker.
+TEST_F(ScanProgressTest, StandardOutputErasesOnlyOnTheTerminal) {
+  for (bool stdoutIsTerminal : {false, true}) {
+    SCOPED_TRACE(stdoutIsTerminal);
+    gTerm.clear();
+    ScanProgress p(io(true, stdoutIsTerminal));
+    gNow += 1000 * kMs;
+    p.update(50, 100, 2, 3);
+    ASSERT_TRUE(p.shown());
+    echof("%s", "");
+    EXPECT_EQ(p.shown(), !stdoutIsTerminal);
+    gNow += 100 * kMs;
+    p.update(51, 100, 2, 3);
+    EXPECT_EQ(p.shown(), !stdoutIsTerminal);
+    gNow += 150 * kMs;
+    p.update(52, 100, 2, 3);
+    EXPECT_TRUE(p.shown());
+  }
 }
 
 }  // namespace

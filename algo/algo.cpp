@@ -1,5 +1,5 @@
-// Action driver: method table, dispatch, and what the actions share (opening
-// the input and output files, reading blocks, verbose hex logging).
+// Action driver: method binding through the hash registry, dispatch, and what the
+// actions share (opening the input and output files, reading blocks, verbose hex logging).
 #include "algo/algo.h"
 
 #include "algo/actions.h"
@@ -9,6 +9,7 @@
 #include "core/conv.h"
 #include "core/containers.h"
 #include "core/strutil.h"
+#include "hash/hash_methods.h"
 #include "platform/cleanup.h"
 #include "platform/files.h"
 #include "platform/path.h"
@@ -16,37 +17,12 @@
 HashBufFn* AlgoOps::hashBuf = nullptr;
 HashApplyBufCaFn* AlgoOps::applyBuf = nullptr;
 
-namespace {
-
-struct MethodRow {
-  const char* names;  // '|'-separated alternatives
-  HashBufFn* hashBuf;
-  HashApplyBufCaFn* applyBuf;
-};
-
-// Tried in this order; the configured name is already lower-cased.
-const MethodRow kMethods[] = {
-    {"ams|ams1", hash1Ams_S1C1Buf, hash1Ams_ApplyBuf_S1CaR1},
-    {"sma|sma1", hash1Sma_S1C1Buf, hash1Sma_ApplyBuf_S1CaR1},
-    {"shams|shams1", hash1Shams_S1C1Buf, hash1Shams_ApplyBuf_S1CaR1},
-    {"smash|smash1", hash1Smash_S1C1Buf, hash1Smash_ApplyBuf_S1CaR1},
-    {"ams4", hash4Ams_S1C1Buf, hash4Ams_ApplyBuf_S1CaR1},
-    {"sma4", hash4Sma_S1C1Buf, hash4Sma_ApplyBuf_S1CaR1},
-    {"shams4", hash4Shams_S1C1Buf, hash4Shams_ApplyBuf_S1CaR1},
-    {"smash4", hash4Smash_S1C1Buf, hash4Smash_ApplyBuf_S1CaR1},
-};
-
-}  // namespace
-
 bool algoBindMethod(const CxStr1p& method) {
-  for (const MethodRow& row : kMethods) {
-    if (strIsEqAlt(method, row.names, '|')) {
-      AlgoOps::hashBuf = row.hashBuf;
-      AlgoOps::applyBuf = row.applyBuf;
-      return true;
-    }
-  }
-  return false;
+  const HashMethod* row = hashMethodFind(method.cstr(), method.length);
+  if (row == nullptr) return false;
+  AlgoOps::hashBuf = row->s1c1Buf;
+  AlgoOps::applyBuf = row->applyBufS1CaR1;
+  return true;
 }
 
 namespace {

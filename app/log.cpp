@@ -181,6 +181,17 @@ void addTimeStamp(Line& line, const char* timeFmt) {
   line.addf(timeFmt, seconds);
 }
 
+void (*gBeforeConsole)(int fd) = nullptr;
+
+void beforeConsoleFd(int fd) {
+  if (gBeforeConsole != nullptr && (fd == 1 || fd == 2)) gBeforeConsole(fd);
+}
+
+void beforeConsole(FILE* f) {
+  if (f != nullptr && f == stdout) beforeConsoleFd(1);
+  if (f != nullptr && f == stderr) beforeConsoleFd(2);
+}
+
 bool writeAllFd(int fd, const char* p, long long n) {
   while (n > 0) {
     ssize_t w = write(fd, p, static_cast<size_t>(n));
@@ -199,12 +210,14 @@ bool emitLine(int level, const char* line, long long len) {
   auto toFile = [&](FILE* f) {
     if (f == nullptr) return;
     written = true;
+    beforeConsole(f);
     size_t w = fwrite(line, 1, static_cast<size_t>(len), f);
     if (w != static_cast<size_t>(len) || fflush(f) != 0) failed = true;
   };
   auto toFd = [&](int fd) {
     if (fd == 0) return;
     written = true;
+    beforeConsoleFd(fd);
     if (!writeAllFd(fd, line, len)) failed = true;
   };
   toFile(gConf.fileAll);
@@ -243,6 +256,7 @@ bool endLine(FILE* f, bool ok) {
 
 bool echoStrings(FILE* f, const char* const* s, int count) {
   if (f == nullptr) return false;
+  beforeConsole(f);
   bool ok = true;
   for (int i = 0; i < count; ++i) ok = putCstr(f, s[i]) && ok;
   return endLine(f, ok);
@@ -250,6 +264,7 @@ bool echoStrings(FILE* f, const char* const* s, int count) {
 
 bool echoFormatV(FILE* f, const char* fmt, va_list ap) {
   if (f == nullptr) return false;
+  beforeConsole(f);
   bool ok = fmt == nullptr || vfprintf(f, fmt, ap) >= 0;
   return endLine(f, ok);
 }
@@ -386,6 +401,8 @@ bool logConfPassLevel(int level) {
   return applyMemRule(gStat.memUsed);
 }
 
+void logConfBeforeConsole(void (*hook)(int fd)) { gBeforeConsole = hook; }
+
 bool logConfThreadSync(bool on) {
   gConf.threadSync = on;
   recomputeLens();
@@ -520,6 +537,7 @@ bool echoldp2err(long double x, int precision) { return echoFormat(stderr, "%.*L
 bool echosUntilTerm2(const char* term, ...) {
   FILE* f = stderr;
   if (f == nullptr) return false;
+  beforeConsole(f);
   bool ok = true;
   va_list ap;
   va_start(ap, term);
@@ -536,6 +554,7 @@ bool echosUntilTerm2(const char* term, ...) {
 bool echoLines2stream(FILE* stream, const char* head, const CxStr1p& text, const char* tail,
                       const char* numPre, const char* numPost) {
   if (stream == nullptr) return false;
+  beforeConsole(stream);
   bool ok = true;
   const bool numbered = numPre != nullptr || numPost != nullptr;
   CxStr1p line;

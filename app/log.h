@@ -6,11 +6,6 @@
 
 #include "core/cxstr.h"
 
-// An empty format has a meaning here (logPrint(level, "") writes a bare line
-// end, echof("") an empty line), so the zero-length format warning would only
-// reject valid calls.
-#pragma GCC diagnostic ignored "-Wformat-zero-length"
-
 // Levels used by the program; any level below 0 or above 2 logs in class 3.
 constexpr int kLogVerbose = -1;
 constexpr int kLogInfo = 0;
@@ -86,6 +81,11 @@ bool logConfAppName(const char* appName);
 bool logConfTimeStamp(ELogFnTime kind, int decimals, const char* timeFmt);
 bool logConfPassLevel(int level);
 bool logConfThreadSync(bool on);
+// Installs a function called with descriptor 1 or 2 before every log line or
+// echo text that goes to standard output or standard error (a progress line
+// erases itself there); null removes it. The hook must not write through the
+// log or the echo family.
+void logConfBeforeConsole(void (*hook)(int fd));
 
 LogConf logGetConf();
 LogStat logGetStat();

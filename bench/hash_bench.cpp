@@ -7,7 +7,7 @@
 // current x86-64 cores), because the nominal "cpu MHz" of /proc/cpuinfo misses
 // turbo; elsewhere the nominal figure is used. (Printed with an "s" suffix by
 // the benchmark library; it is cycles per byte.)
-#include "hash/hash.h"
+#include "hash/hash_methods.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -79,25 +80,20 @@ void setByteCounters(benchmark::State& state, int64_t bytesPerIteration) {
   }
 }
 
-template <HashBufFn* F>
-void bmS1C1Buf(benchmark::State& state) {
+void bmS1C1Buf(benchmark::State& state, HashBufFn* fn) {
   const int64_t n = state.range(0);
   const auto data = randomBytes(n);
   uint32_t chaos = 1001;
   for (auto _ : state) {
     benchmark::DoNotOptimize(data.data());
-    uint32_t h = F(0, chaos, data.data(), n);
+    uint32_t h = fn(0, chaos, data.data(), n);
     benchmark::DoNotOptimize(h);
   }
   setByteCounters(state, n);
 }
 
-using LanesFn = uint32_t(uint32_t*, int64_t, const uint32_t*, const uint32_t*, const void*,
-                         int64_t);
-
 // Arguments: buffer length, lane count.
-template <LanesFn* F>
-void bmHaSaCaBuf(benchmark::State& state) {
+void bmHaSaCaBuf(benchmark::State& state, HashLanesFn* fn) {
   const int64_t n = state.range(0);
   const int64_t lanes = state.range(1);
   const auto data = randomBytes(n);
@@ -108,7 +104,7 @@ void bmHaSaCaBuf(benchmark::State& state) {
   }
   for (auto _ : state) {
     benchmark::DoNotOptimize(data.data());
-    uint32_t h = F(out.data(), lanes, seeds.data(), chaos.data(), data.data(), n);
+    uint32_t h = fn(out.data(), lanes, seeds.data(), chaos.data(), data.data(), n);
     benchmark::DoNotOptimize(h);
     benchmark::ClobberMemory();
   }
@@ -118,8 +114,7 @@ void bmHaSaCaBuf(benchmark::State& state) {
 }
 
 // Arguments: buffer length, chaos count.
-template <HashApplyBufCaFn* F>
-void bmApplyBufCa(benchmark::State& state) {
+void bmApplyBufCa(benchmark::State& state, HashApplyBufCaFn* fn) {
   const int64_t n = state.range(0);
   const int64_t count = state.range(1);
   auto data = randomBytes(n);
@@ -127,7 +122,7 @@ void bmApplyBufCa(benchmark::State& state) {
   for (int64_t i = 0; i < count; ++i)
     chaos[static_cast<size_t>(i)] = static_cast<uint32_t>(1000 + 7 * i);
   for (auto _ : state) {
-    uint32_t s = F(data.data(), n, 1, chaos.data(), count, 1);
+    uint32_t s = fn(data.data(), n, 1, chaos.data(), count, 1);
     benchmark::DoNotOptimize(s);
     benchmark::ClobberMemory();
   }
@@ -146,31 +141,25 @@ const bool kClockNoted = [] {
 constexpr int64_t kShort = 8;
 constexpr int64_t kLong = 64 * 1024;
 
-#define BM_BUF(F) BENCHMARK_TEMPLATE(bmS1C1Buf, F)->Arg(kShort)->Arg(kLong)
-BM_BUF(hash1Ams_S1C1Buf);
-BM_BUF(hash1Sma_S1C1Buf);
-BM_BUF(hash1Shams_S1C1Buf);
-BM_BUF(hash1Smash_S1C1Buf);
-BM_BUF(hash4Ams_S1C1Buf);
-BM_BUF(hash4Sma_S1C1Buf);
-BM_BUF(hash4Shams_S1C1Buf);
-BM_BUF(hash4Smash_S1C1Buf);
-
-#define BM_LANES(F) BENCHMARK_TEMPLATE(bmHaSaCaBuf, F)->Args({kLong, 8})->Args({kLong, 16})
-BM_LANES(hash1Ams_HaSaCaBuf);
-BM_LANES(hash1Sma_HaSaCaBuf);
-BM_LANES(hash1Shams_HaSaCaBuf);
-BM_LANES(hash1Smash_HaSaCaBuf);
-BM_LANES(hash4Ams_HaSaCaBuf);
-BM_LANES(hash4Sma_HaSaCaBuf);
-BM_LANES(hash4Shams_HaSaCaBuf);
-BM_LANES(hash4Smash_HaSaCaBuf);
-
-#define BM_APPLY(F) BENCHMARK_TEMPLATE(bmApplyBufCa, F)->Args({kLong, 1})->Args({kLong, 16})
-BM_APPLY(hash1Ams_ApplyBuf_S1CaR1);
-BM_APPLY(hash1Sma_ApplyBuf_S1CaR1);
-BM_APPLY(hash1Shams_ApplyBuf_S1CaR1);
-BM_APPLY(hash1Smash_ApplyBuf_S1CaR1);
+// Every method of the registry; apply only for the one-byte methods, since a
+// four-byte method's apply is the same function of the same step.
+const bool kRegistered = [] {
+  for (const HashMethod& m : kHashMethods) {
+    const std::string p = m.prefix;
+    benchmark::RegisterBenchmark(("S1C1Buf/" + p).c_str(), bmS1C1Buf, m.s1c1Buf)
+        ->Arg(kShort)
+        ->Arg(kLong);
+    benchmark::RegisterBenchmark(("HaSaCaBuf/" + p).c_str(), bmHaSaCaBuf, m.haSaCaBuf)
+        ->Args({kLong, 8})
+        ->Args({kLong, 16});
+    if (m.width == 1)
+      benchmark::RegisterBenchmark(("ApplyBuf_S1CaR1/" + p).c_str(), bmApplyBufCa,
+                                   m.applyBufS1CaR1)
+          ->Args({kLong, 1})
+          ->Args({kLong, 16});
+  }
+  return true;
+}();
 
 }  // namespace
 

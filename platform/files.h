@@ -18,3 +18,6 @@ bool fsFileIdOfFd(int fd, FsFileId& id);
 // True when fd is open for reading and is no directory. Nothing is consumed,
 // so a pipe or terminal keeps all of its data.
 bool fsCanReadFd(int fd);
+
+// True when the open descriptor fd is a terminal (a console on Windows).
+bool fsIsTerminal(int fd);

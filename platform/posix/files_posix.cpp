@@ -35,3 +35,5 @@ bool fsCanReadFd(int fd) {
   char byte = 0;
   return read(fd, &byte, 0) == 0;
 }
+
+bool fsIsTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }

@@ -13,35 +13,33 @@
 #include <string>
 #include <vector>
 
-#include "hash/hash.h"
+#include "hash/hash_methods.h"
 #include "tests/e2e/run_quib.h"
 
 namespace e2e_actions {
 
 struct Method {
-  const char* name;
+  std::string name;
   HashBufFn* hash;
   HashApplyBufCaFn* apply;
 };
 
 inline void PrintTo(const Method& m, std::ostream* os) { *os << m.name; }
 
-// Every accepted method name, aliases included, with the functions it selects.
+// Every accepted method name, aliases included, with the functions it selects,
+// read from the registry (whose rows tests/hash pins).
 inline const std::vector<Method>& allMethods() {
-  static const std::vector<Method> methods = {
-      {"ams", hash1Ams_S1C1Buf, hash1Ams_ApplyBuf_S1CaR1},
-      {"ams1", hash1Ams_S1C1Buf, hash1Ams_ApplyBuf_S1CaR1},
-      {"sma", hash1Sma_S1C1Buf, hash1Sma_ApplyBuf_S1CaR1},
-      {"sma1", hash1Sma_S1C1Buf, hash1Sma_ApplyBuf_S1CaR1},
-      {"shams", hash1Shams_S1C1Buf, hash1Shams_ApplyBuf_S1CaR1},
-      {"shams1", hash1Shams_S1C1Buf, hash1Shams_ApplyBuf_S1CaR1},
-      {"smash", hash1Smash_S1C1Buf, hash1Smash_ApplyBuf_S1CaR1},
-      {"smash1", hash1Smash_S1C1Buf, hash1Smash_ApplyBuf_S1CaR1},
-      {"ams4", hash4Ams_S1C1Buf, hash4Ams_ApplyBuf_S1CaR1},
-      {"sma4", hash4Sma_S1C1Buf, hash4Sma_ApplyBuf_S1CaR1},
-      {"shams4", hash4Shams_S1C1Buf, hash4Shams_ApplyBuf_S1CaR1},
-      {"smash4", hash4Smash_S1C1Buf, hash4Smash_ApplyBuf_S1CaR1},
-  };
+  static const std::vector<Method> methods = [] {
+    std::vector<Method> v;
+    for (const HashMethod& row : kHashMethods) {
+      for (std::string alts = row.names; !alts.empty();) {
+        const size_t bar = alts.find('|');
+        v.push_back({alts.substr(0, bar), row.s1c1Buf, row.applyBufS1CaR1});
+        alts = bar == std::string::npos ? "" : alts.substr(bar + 1);
+      }
+    }
+    return v;
+  }();
   return methods;
 }
 

@@ -32,10 +32,10 @@ TEST(ApplyVectors, AbcWithOneChaosValueAndItsInverse) {
     for (const char* name : {c.oneByte, c.fourByte}) {
       const Method& m = method(name);
       ExactBuf buf("abc");
-      EXPECT_EQ(m.applyBufA(buf.data(), 3, 0, chaos, 1, 1), c.state) << m.name;
-      EXPECT_EQ(buf.bytes(), c.out) << m.name;
-      EXPECT_EQ(m.applyBufA(buf.data(), 3, 0, chaos, 1, 1), c.state) << m.name;
-      EXPECT_EQ(buf.bytes(), (Bytes{'a', 'b', 'c'})) << m.name;
+      EXPECT_EQ(m.applyBufS1CaR1(buf.data(), 3, 0, chaos, 1, 1), c.state) << m.prefix;
+      EXPECT_EQ(buf.bytes(), c.out) << m.prefix;
+      EXPECT_EQ(m.applyBufS1CaR1(buf.data(), 3, 0, chaos, 1, 1), c.state) << m.prefix;
+      EXPECT_EQ(buf.bytes(), (Bytes{'a', 'b', 'c'})) << m.prefix;
     }
   }
 }
@@ -43,8 +43,8 @@ TEST(ApplyVectors, AbcWithOneChaosValueAndItsInverse) {
 TEST(ApplyVectors, NumberTakesTheWholeState) {
   for (const Method& m : kMethods) {
     uint32_t nr = 0;
-    EXPECT_EQ(m.applyNr1(nr, 0, 1001, 1), m.h1c1c1(0, 1001)) << m.name;
-    EXPECT_EQ(nr, m.h1c1c1(0, 1001)) << m.name;
+    EXPECT_EQ(m.applyNrS1C1R1(nr, 0, 1001, 1), m.h1c1c1(0, 1001)) << m.prefix;
+    EXPECT_EQ(nr, m.h1c1c1(0, 1001)) << m.prefix;
   }
   uint32_t nr = 0;
   EXPECT_EQ(hash1Ams_ApplyNr_S1C1R1(nr, 0, 1001, 2), 0x438DB714u);
@@ -62,12 +62,12 @@ TEST_P(ApplyMethod, ChaosZeroLeavesDataAndGivesZero) {
   const Bytes text = {1, 2, 3, 4, 5};
   const uint32_t lastZero[] = {1001, 7, 0};
   ExactBuf buf(text);
-  EXPECT_EQ(m.applyBuf1(buf.data(), 5, 0x12345678, 0, 2), 0u);
+  EXPECT_EQ(m.applyBufS1C1R1(buf.data(), 5, 0x12345678, 0, 2), 0u);
   EXPECT_EQ(buf.bytes(), text);
-  EXPECT_EQ(m.applyBufA(buf.data(), 5, 0x12345678, lastZero, 3, 2), 0u);
+  EXPECT_EQ(m.applyBufS1CaR1(buf.data(), 5, 0x12345678, lastZero, 3, 2), 0u);
   EXPECT_EQ(buf.bytes(), text);
   uint32_t nr = 42;
-  EXPECT_EQ(m.applyNr1(nr, 0x12345678, 0, 3), 0u);
+  EXPECT_EQ(m.applyNrS1C1R1(nr, 0x12345678, 0, 3), 0u);
   EXPECT_EQ(nr, 42u);
 }
 
@@ -76,7 +76,7 @@ TEST_P(ApplyMethod, ZeroInsideChaosArrayRepeatsOneKeystreamByte) {
   const Method& m = GetParam();
   const uint32_t chaos[] = {1001, 0, 32767, 1000};
   ExactBuf buf(Bytes(9, 0));
-  const uint32_t state = m.applyBufA(buf.data(), 9, 0x12345678, chaos, 4, 1);
+  const uint32_t state = m.applyBufS1CaR1(buf.data(), 9, 0x12345678, chaos, 4, 1);
   EXPECT_EQ(buf.bytes(), Bytes(9, static_cast<unsigned char>(state >> 4)));
   EXPECT_EQ(state, m.h1c1ca(0, chaos + 2, 2));
 }
@@ -109,10 +109,10 @@ TEST_P(ApplyMethod, DegenerateBufferArgumentsChangeNothing) {
   for (const Case& c : cases) {
     ExactBuf buf(text);
     void* data = c.nullData ? nullptr : buf.data();
-    EXPECT_EQ(m.applyBufA(data, c.length, 0x12345678, c.chaos, c.count, c.rounds), 0u) << c.what;
+    EXPECT_EQ(m.applyBufS1CaR1(data, c.length, 0x12345678, c.chaos, c.count, c.rounds), 0u) << c.what;
     EXPECT_EQ(buf.bytes(), text) << c.what;
     if (c.chaos == chaos && c.count == 2) {  // the single-chaos form has no array
-      EXPECT_EQ(m.applyBuf1(data, c.length, 0x12345678, 1001, c.rounds), 0u) << c.what;
+      EXPECT_EQ(m.applyBufS1C1R1(data, c.length, 0x12345678, 1001, c.rounds), 0u) << c.what;
       EXPECT_EQ(buf.bytes(), text) << c.what;
     }
   }
@@ -132,10 +132,10 @@ TEST_P(ApplyMethod, DegenerateNumberArgumentsChangeNothing) {
   };
   for (const Case& c : cases) {
     uint32_t nr = 0xCAFEBABE;
-    EXPECT_EQ(m.applyNrA(nr, 0x12345678, c.chaos, c.count, c.rounds), 0u) << c.what;
+    EXPECT_EQ(m.applyNrS1CaR1(nr, 0x12345678, c.chaos, c.count, c.rounds), 0u) << c.what;
     EXPECT_EQ(nr, 0xCAFEBABEu) << c.what;
     if (c.chaos == chaos && c.count == 1) {
-      EXPECT_EQ(m.applyNr1(nr, 0x12345678, 1001, c.rounds), 0u) << c.what;
+      EXPECT_EQ(m.applyNrS1C1R1(nr, 0x12345678, 1001, c.rounds), 0u) << c.what;
       EXPECT_EQ(nr, 0xCAFEBABEu) << c.what;
     }
   }
@@ -172,10 +172,10 @@ struct BufForm {
 std::vector<BufForm> bufForms(const Method& m, const Args& a) {
   return {
       {"array", [&m, &a](void* d, int64_t n, uint32_t seed, int32_t r) {
-         return m.applyBufA(d, n, seed, a.chaos.data(), countOf(a), r);
+         return m.applyBufS1CaR1(d, n, seed, a.chaos.data(), countOf(a), r);
        }},
       {"single", [&m, &a](void* d, int64_t n, uint32_t seed, int32_t r) {
-         return m.applyBuf1(d, n, seed, a.chaos[0], r);
+         return m.applyBufS1C1R1(d, n, seed, a.chaos[0], r);
        }},
   };
 }
@@ -200,11 +200,11 @@ TEST_P(ApplyMethod, ApplyingTwiceRestoresTheInput) {
 
     const uint32_t number = rng.u32();
     uint32_t nr = number;
-    const uint32_t u1 = m.applyNrA(nr, a.seed, a.chaos.data(), countOf(a), a.rounds);
-    ASSERT_EQ(m.applyNrA(nr, a.seed, a.chaos.data(), countOf(a), a.rounds), u1) << i;
+    const uint32_t u1 = m.applyNrS1CaR1(nr, a.seed, a.chaos.data(), countOf(a), a.rounds);
+    ASSERT_EQ(m.applyNrS1CaR1(nr, a.seed, a.chaos.data(), countOf(a), a.rounds), u1) << i;
     ASSERT_EQ(nr, number) << i;
-    const uint32_t v1 = m.applyNr1(nr, a.seed, a.chaos[0], a.rounds);
-    ASSERT_EQ(m.applyNr1(nr, a.seed, a.chaos[0], a.rounds), v1) << i;
+    const uint32_t v1 = m.applyNrS1C1R1(nr, a.seed, a.chaos[0], a.rounds);
+    ASSERT_EQ(m.applyNrS1C1R1(nr, a.seed, a.chaos[0], a.rounds), v1) << i;
     ASSERT_EQ(nr, number) << i;
   }
 }
@@ -268,13 +268,13 @@ TEST_P(ApplyMethod, OneValueArrayEqualsSingleChaos) {
     const Args a = randomArgs(rng, 1, 40);
     const int64_t n = a.n();
     ExactBuf viaArray(a.text), viaSingle(a.text);
-    ASSERT_EQ(m.applyBufA(viaArray.data(), n, a.seed, a.chaos.data(), 1, a.rounds),
-              m.applyBuf1(viaSingle.data(), n, a.seed, a.chaos[0], a.rounds))
+    ASSERT_EQ(m.applyBufS1CaR1(viaArray.data(), n, a.seed, a.chaos.data(), 1, a.rounds),
+              m.applyBufS1C1R1(viaSingle.data(), n, a.seed, a.chaos[0], a.rounds))
         << i;
     ASSERT_EQ(viaArray.bytes(), viaSingle.bytes()) << i;
     uint32_t nrArray = 77, nrSingle = 77;
-    ASSERT_EQ(m.applyNrA(nrArray, a.seed, a.chaos.data(), 1, a.rounds),
-              m.applyNr1(nrSingle, a.seed, a.chaos[0], a.rounds))
+    ASSERT_EQ(m.applyNrS1CaR1(nrArray, a.seed, a.chaos.data(), 1, a.rounds),
+              m.applyNrS1C1R1(nrSingle, a.seed, a.chaos[0], a.rounds))
         << i;
     ASSERT_EQ(nrArray, nrSingle) << i;
   }
@@ -292,17 +292,17 @@ TEST(ApplyFourByte, EqualsTheOneByteMethod) {
       const Args a = randomArgs(rng, 1, 20);
       const int64_t n = a.n();
       ExactBuf b1(a.text), b4(a.text);
-      ASSERT_EQ(four.applyBufA(b4.data(), n, a.seed, a.chaos.data(), countOf(a), a.rounds),
-                one.applyBufA(b1.data(), n, a.seed, a.chaos.data(), countOf(a), a.rounds));
-      ASSERT_EQ(four.applyBuf1(b4.data(), n, a.seed, a.chaos[0], a.rounds),
-                one.applyBuf1(b1.data(), n, a.seed, a.chaos[0], a.rounds));
-      ASSERT_EQ(b4.bytes(), b1.bytes()) << one.name << " case " << j;
+      ASSERT_EQ(four.applyBufS1CaR1(b4.data(), n, a.seed, a.chaos.data(), countOf(a), a.rounds),
+                one.applyBufS1CaR1(b1.data(), n, a.seed, a.chaos.data(), countOf(a), a.rounds));
+      ASSERT_EQ(four.applyBufS1C1R1(b4.data(), n, a.seed, a.chaos[0], a.rounds),
+                one.applyBufS1C1R1(b1.data(), n, a.seed, a.chaos[0], a.rounds));
+      ASSERT_EQ(b4.bytes(), b1.bytes()) << one.prefix << " case " << j;
       uint32_t n1 = j, n4 = j;
-      ASSERT_EQ(four.applyNrA(n4, a.seed, a.chaos.data(), countOf(a), a.rounds),
-                one.applyNrA(n1, a.seed, a.chaos.data(), countOf(a), a.rounds));
-      ASSERT_EQ(four.applyNr1(n4, a.seed, a.chaos[0], a.rounds),
-                one.applyNr1(n1, a.seed, a.chaos[0], a.rounds));
-      ASSERT_EQ(n4, n1) << one.name << " case " << j;
+      ASSERT_EQ(four.applyNrS1CaR1(n4, a.seed, a.chaos.data(), countOf(a), a.rounds),
+                one.applyNrS1CaR1(n1, a.seed, a.chaos.data(), countOf(a), a.rounds));
+      ASSERT_EQ(four.applyNrS1C1R1(n4, a.seed, a.chaos[0], a.rounds),
+                one.applyNrS1C1R1(n1, a.seed, a.chaos[0], a.rounds));
+      ASSERT_EQ(n4, n1) << one.prefix << " case " << j;
     }
   }
 }

@@ -161,8 +161,8 @@ TEST(HashVectors, ZeroPaddingToAFullGroupHashesAlike) {
   ExactBuf abc("abc"), abc0("abc\0", 4), abc00("abc\0\0", 5);
   for (int i = 4; i < 8; ++i) {
     const Method& m = kMethods[i];
-    EXPECT_EQ(m.s1c1Buf(0, 1001, abc.data(), 3), m.s1c1Buf(0, 1001, abc0.data(), 4)) << m.name;
-    EXPECT_NE(m.s1c1Buf(0, 1001, abc0.data(), 4), m.s1c1Buf(0, 1001, abc00.data(), 5)) << m.name;
+    EXPECT_EQ(m.s1c1Buf(0, 1001, abc.data(), 3), m.s1c1Buf(0, 1001, abc0.data(), 4)) << m.prefix;
+    EXPECT_NE(m.s1c1Buf(0, 1001, abc0.data(), 4), m.s1c1Buf(0, 1001, abc00.data(), 5)) << m.prefix;
   }
 }
 
@@ -306,7 +306,7 @@ TEST(HashTwoHalves, EqualsTwoSingleHashesFromTheHalves) {
       const uint32_t hi = m.s1c1Buf(seed >> 16, chaos >> 16, data.data(), data.len());
       const uint32_t lo = m.s1c1Buf(seed & 0xFFFF, chaos & 0xFFFF, data.data(), data.len());
       ASSERT_EQ(m.sx2Cx2Buf(seed, chaos, data.data(), data.len()), hi << 16 | (lo & 0xFFFF))
-          << m.name << " case " << j;
+          << m.prefix << " case " << j;
     }
   }
 }
@@ -325,11 +325,11 @@ TEST(HashFourByte, ShortTailEqualsZeroPaddedGroup) {
       ExactBuf exact(bytes), full(padded);
       const uint32_t seed = rng.u32(), chaos = rng.u32();
       const uint32_t want = m.s1c1Buf(seed, chaos, full.data(), full.len());
-      ASSERT_EQ(m.s1c1Buf(seed, chaos, exact.data(), exact.len()), want) << m.name << " len " << exact.len();
+      ASSERT_EQ(m.s1c1Buf(seed, chaos, exact.data(), exact.len()), want) << m.prefix << " len " << exact.len();
       uint32_t out[3];
       const uint32_t seeds[3] = {seed, seed, 1}, chaoses[3] = {chaos, 1, chaos};
       m.haSaCaBuf(out, 3, seeds, chaoses, exact.data(), exact.len());
-      ASSERT_EQ(out[0], want) << m.name << " len " << exact.len();
+      ASSERT_EQ(out[0], want) << m.prefix << " len " << exact.len();
       ASSERT_EQ(m.alias1Buf(exact.data(), exact.len()), m.alias1Buf(full.data(), full.len()));
     }
   }
@@ -343,11 +343,11 @@ TEST(HashFourByte, StepOperationsEqualTheOneByteOnes) {
     const Method &one = kMethods[i], &four = kMethods[i + 4];
     for (int j = 0; j < kRandomCases; ++j) {
       const uint32_t h = rng.u32(), c = rng.u32();
-      ASSERT_EQ(four.h1c1c1(h, c), one.h1c1c1(h, c)) << one.name;
+      ASSERT_EQ(four.h1c1c1(h, c), one.h1c1c1(h, c)) << one.prefix;
       std::vector<uint32_t> chaos = rng.words(rng.below(6));
       ASSERT_EQ(four.h1c1ca(h, chaos.data(), static_cast<int64_t>(chaos.size())),
                 one.h1c1ca(h, chaos.data(), static_cast<int64_t>(chaos.size())))
-          << one.name;
+          << one.prefix;
     }
   }
 }

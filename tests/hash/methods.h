@@ -1,8 +1,8 @@
-// Test helpers: the eight hash methods as a table of their operations, exact-
-// size heap copies of test data and a fixed-seed random source.
+// Test helpers: the eight hash methods from the registry, exact-size heap
+// copies of test data and a fixed-seed random source.
 #pragma once
 
-#include "hash/hash.h"
+#include "hash/hash_methods.h"
 
 #include <gtest/gtest.h>
 
@@ -11,69 +11,32 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace hashtest {
 
-using H1C1C1Fn = uint32_t(uint32_t, uint32_t);
-using H1C1CaFn = uint32_t(uint32_t, const uint32_t*, int64_t);
-using LanesFn = uint32_t(uint32_t*, int64_t, const uint32_t*, const uint32_t*, const void*,
-                         int64_t);
-using AliasFn = uint32_t(const void*, int64_t);
-using ApplyBuf1Fn = uint32_t(void*, int64_t, uint32_t, uint32_t, int32_t);
-using ApplyNr1Fn = uint32_t(uint32_t&, uint32_t, uint32_t, int32_t);
-using ApplyNrAFn = uint32_t(uint32_t&, uint32_t, const uint32_t*, int64_t, int32_t);
+using Method = HashMethod;
 
-struct Method {
-  const char* name;
-  int width;  // input bytes per step: 1 or 4
-  H1C1C1Fn* h1c1c1;
-  H1C1CaFn* h1c1ca;
-  HashBufFn* s1c1Buf;
-  LanesFn* haSaCaBuf;
-  HashBufFn* sx2Cx2Buf;  // one-byte methods only, else null
-  AliasFn* alias1Buf;
-  ApplyBuf1Fn* applyBuf1;
-  HashApplyBufCaFn* applyBufA;
-  ApplyNr1Fn* applyNr1;
-  ApplyNrAFn* applyNrA;
-};
-
-#define QUIB_TEST_METHOD(P, W, SX2)                                                          \
-  Method {                                                                                   \
-    #P, W, P##_H1C1C1, P##_H1C1Ca, P##_S1C1Buf, P##_HaSaCaBuf, SX2, P##_Alias1_Buf,          \
-        P##_ApplyBuf_S1C1R1, P##_ApplyBuf_S1CaR1, P##_ApplyNr_S1C1R1, P##_ApplyNr_S1CaR1 \
-  }
-
-// One-byte methods first, then the four-byte methods in the same order, so
-// kMethods[i] and kMethods[i + 4] share their step.
-inline const Method kMethods[] = {
-    QUIB_TEST_METHOD(hash1Ams, 1, hash1Ams_Sx2Cx2Buf),
-    QUIB_TEST_METHOD(hash1Sma, 1, hash1Sma_Sx2Cx2Buf),
-    QUIB_TEST_METHOD(hash1Shams, 1, hash1Shams_Sx2Cx2Buf),
-    QUIB_TEST_METHOD(hash1Smash, 1, hash1Smash_Sx2Cx2Buf),
-    QUIB_TEST_METHOD(hash4Ams, 4, nullptr),
-    QUIB_TEST_METHOD(hash4Sma, 4, nullptr),
-    QUIB_TEST_METHOD(hash4Shams, 4, nullptr),
-    QUIB_TEST_METHOD(hash4Smash, 4, nullptr),
-};
-
-#undef QUIB_TEST_METHOD
+// The registry's rows: one-byte methods first, then the four-byte methods in
+// the same order, so kMethods[i] and kMethods[i + 4] share their step.
+inline const std::span<const Method> kMethods(kHashMethods);
 
 // Shown by the test runner in place of the raw bytes of the record.
-inline void PrintTo(const Method& m, std::ostream* os) { *os << m.name; }
+inline void PrintTo(const Method& m, std::ostream* os) { *os << m.prefix; }
 
 // Test name suffix for value-parameterised suites over kMethods.
 inline std::string methodName(const testing::TestParamInfo<Method>& info) {
-  return info.param.name;
+  return info.param.prefix;
 }
 
-// The entry of kMethods with the given name; a test failure when there is none.
-inline const Method& method(const char* name) {
+// The entry of kMethods with the given function prefix ("hash1Ams"); a test
+// failure when there is none.
+inline const Method& method(const char* prefix) {
   for (const Method& m : kMethods)
-    if (std::string(m.name) == name) return m;
-  ADD_FAILURE() << "no method " << name;
+    if (std::string(m.prefix) == prefix) return m;
+  ADD_FAILURE() << "no method " << prefix;
   return kMethods[0];
 }
 

@@ -148,6 +148,14 @@ bool hexLoopFast(const FsFile& in, const FsFile& out, HexCount& count) {
   char* o = writer.buffer();
   char* end = o + writer.capacity();
   long long& n = count.n;
+  // Hands a nearly full buffer to the writer: every step below adds at most one line.
+  auto ensureRoom = [&] {
+    if (end - o >= kLineChars) return true;
+    if (!writer.submit(o - writer.buffer())) return false;
+    o = writer.buffer();
+    end = o + writer.capacity();
+    return true;
+  };
   for (;;) {
     const unsigned char* p = nullptr;
     long long len = 0;
@@ -164,11 +172,7 @@ bool hexLoopFast(const FsFile& in, const FsFile& out, HexCount& count) {
     count.total += len;
     long long i = 0;
     while (i < len) {
-      if (end - o < kLineChars) {
-        if (!writer.submit(o - writer.buffer())) return saveFail();
-        o = writer.buffer();
-        end = o + writer.capacity();
-      }
+      if (!ensureRoom()) return saveFail();
       // A whole line at once while sixteen non-zero bytes start at a line start.
       if (n % kLineBytes == 0 && len - i >= kLineBytes && !hasZeroByte(p + i)) {
         for (int k = 0; k < kLineBytes; k += 4) o = putWord(o, p + i + k, reverse, table);
@@ -185,6 +189,7 @@ bool hexLoopFast(const FsFile& in, const FsFile& out, HexCount& count) {
       if (n % kLineBytes == 0) *o++ = '\n';
     }
   }
+  if (!ensureRoom()) return saveFail();
   if (n % kLineBytes != 0) {
     // The last word is padded with copies of the last non-zero byte.
     if (n % 4 != 0) {

@@ -1,5 +1,23 @@
 #include "algo/stream_io.h"
 
+#include <system_error>
+
+namespace {
+
+// Starts f on a new thread; false when the system has no thread to give, and
+// the caller then does the work itself.
+template <class F>
+bool startThread(std::thread& t, F f) {
+  try {
+    t = std::thread(f);
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool StreamReader::start(int fd, long long chunk, bool ahead) {
   fd_ = fd;
   chunk_ = chunk;
@@ -7,7 +25,7 @@ bool StreamReader::start(int fd, long long chunk, bool ahead) {
   const int used = ahead ? kSlots : 1;
   for (int i = 0; i < used; ++i)
     if (!slots_[i].buf.reserve(chunk + 1)) return false;
-  if (ahead_) thread_ = std::thread([this] { run(); });
+  if (ahead_) ahead_ = startThread(thread_, [this] { run(); });
   return true;
 }
 
@@ -77,7 +95,7 @@ bool StreamWriter::start(int fd, long long capacity) {
   capacity_ = capacity;
   for (Slot& s : slots_)
     if (!s.buf.reserve(capacity)) return false;
-  thread_ = std::thread([this] { run(); });
+  threaded_ = startThread(thread_, [this] { run(); });
   return true;
 }
 
@@ -107,6 +125,12 @@ void StreamWriter::run() {
 }
 
 bool StreamWriter::submit(long long len) {
+  if (!threaded_) {
+    long long count = len;
+    int err = 0;
+    if (len > 0 && !failed_) failed_ = !cbufWriteCopyFd(fd_, buffer(), count, err);
+    return !failed_;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   if (len > 0) {
     slots_[submitted_ % kSlots].len = len;

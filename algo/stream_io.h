@@ -3,7 +3,8 @@
 // such as regular files); the output is handed in big chunks to a writer
 // thread that writes them in order. Both go through the core descriptor
 // transfers with their retry rules. Memory is a fixed set of buffers.
-// Nothing here logs: the callers word the messages.
+// Nothing here logs: the callers word the messages. When no thread can be
+// started, the same work is done on the caller's thread.
 #pragma once
 
 #include <condition_variable>
@@ -90,4 +91,5 @@ private:
   long long written_ = 0;  // chunks done, written or dropped after a failure
   bool failed_ = false;
   bool closing_ = false;
+  bool threaded_ = false;  // false: submit writes at once
 };

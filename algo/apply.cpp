@@ -16,7 +16,6 @@
 #include "core/conv.h"
 #include "core/fileio.h"
 #include "hash/apply_blocks.h"
-#include "platform/files.h"
 #include "platform/startup.h"
 
 namespace {
@@ -133,7 +132,7 @@ bool applyLoopFast(FsFile& in, FsFile& out, ApplyRun& run, HashApplyBlocksFn* bl
   StreamReader reader;
   StreamWriter writer;
   BufPod again;
-  if (!reader.start(in.fd, chunk, fsIsSameRegularFile(in.fd, conf.inFile.cstr())) ||
+  if (!reader.start(in.fd, chunk, streamCanReadAhead(in.fd, conf.inFile.cstr())) ||
       !writer.start(out.fd, chunk) || (run.verify && !again.reserve(chunk)))
     return false;
   for (;;) {

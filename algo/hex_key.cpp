@@ -11,7 +11,6 @@
 #include "core/conv.h"
 #include "core/fileio.h"
 #include "core/strutil.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -136,7 +135,7 @@ bool hexLoopFast(const FsFile& in, const FsFile& out, HexCount& count) {
   static const HexTable table;
   StreamReader reader;
   StreamWriter writer;
-  if (!reader.start(in.fd, kChunk, fsIsSameRegularFile(in.fd, conf.inFile.cstr())) ||
+  if (!reader.start(in.fd, kChunk, streamCanReadAhead(in.fd, conf.inFile.cstr())) ||
       !writer.start(out.fd, kChunk))
     return false;
   auto saveFail = [&] {

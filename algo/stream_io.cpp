@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace {
 
 // Starts f on a new thread; false when the system has no thread to give, and
@@ -17,6 +19,10 @@ bool startThread(std::thread& t, F f) {
 }
 
 }  // namespace
+
+// A regular file is the same file as the one its own name opens; pipes,
+// terminals and devices never are.
+bool streamCanReadAhead(int fd, const char* path) { return fsIsSameRegularFile(fd, path); }
 
 bool StreamReader::start(int fd, long long chunk, bool ahead) {
   fd_ = fd;

@@ -13,6 +13,11 @@
 
 #include "core/fileio.h"
 
+// True when reads of the open input never wait for a writer (a regular file),
+// so reading ahead on a thread can always be stopped; path is the name it was
+// opened by.
+bool streamCanReadAhead(int fd, const char* path);
+
 class StreamReader {
 public:
   StreamReader() = default;

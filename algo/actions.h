@@ -14,9 +14,15 @@ struct AlgoOps {
 // (slots unchanged) when no row does.
 bool algoBindMethod(const CxStr1p& method);
 
+// Which loop hex-key and apply run: reference reads, transforms and writes
+// block by block as the plain form of the action; fast moves large chunks
+// with the same result. automatic takes the reference for verbose runs,
+// which log every block, and fast otherwise.
+enum class AlgoPath { automatic, reference, fast };
+
 bool algoScanChaos();
-bool algoHexKey();
-bool algoApply();
+bool algoHexKey(AlgoPath path = AlgoPath::automatic);
+bool algoApply(AlgoPath path = AlgoPath::automatic);
 
 // Opens the configured input (default "/dev/stdin") for reading and output
 // (default "/dev/stdout") for writing, logging each name. Refuses, before the

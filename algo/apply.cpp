@@ -3,16 +3,19 @@
 // with the same arguments restores the data.
 #include "algo/apply.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "algo/actions.h"
+#include "algo/stream_io.h"
 #include "app/app.h"
 #include "app/conf.h"
 #include "app/log.h"
 #include "core/conv.h"
 #include "core/fileio.h"
+#include "hash/apply_blocks.h"
 #include "platform/startup.h"
 
 namespace {
@@ -29,6 +32,144 @@ bool applyFail(const char* msg) {
   return false;
 }
 
+bool applySaveFail() {
+  algo_app_helper(0);
+  logPrint(kLogError, "Cannot save to file '%s'", Vars::_pConf->outFile.cstr());
+  return false;
+}
+
+// Bytes per chunk of the large-buffer loop, before rounding to whole blocks.
+constexpr long long kChunk = 1 << 20;
+
+// What both block loops share: the transform's arguments and the running
+// totals; seed is the seed of the next block.
+struct ApplyRun {
+  HashApplyBufCaFn* apply;
+  const uint32_t* chaos;
+  long long n;
+  long long blockSize;
+  int32_t rounds;
+  bool verify;
+  uint32_t seed;
+  long long bytesIn = 0;
+  long long bytesOut = 0;
+};
+
+const char* verifyMessage(ApplyCheck check) {
+  return check == ApplyCheck::unchanged
+             ? "Got the same text. Probably: wrong chaos or text is too short."
+             : "Reverse apply will fail.";
+}
+
+// One block at a time, each read, transformed, checked and written on its
+// own: the plain form of the action, used for verbose runs and as the
+// reference the large-buffer loop is tested against.
+bool applyLoopReference(FsFile& in, FsFile& out, ApplyRun& run) {
+  BufPod work;
+  BufPod inCopy;
+  BufPod verifyCopy;
+  const long long blockSize = run.blockSize;
+  if (!work.reserve(blockSize + 1) || !inCopy.reserve(blockSize + 1) ||
+      !verifyCopy.reserve(blockSize + 1))
+    return false;
+  for (;;) {
+    long long len = 0;
+    if (!algoReadBlock(in, work.data, blockSize, len)) {
+      algo_app_helper(0);
+      return false;
+    }
+    if (len < 1) break;
+    work.data[len] = 0;
+    run.bytesIn += len;
+    algo_app_helper(run.bytesIn);
+    algoLogData(false, work.data, len);
+    memcpy(inCopy.data, work.data, static_cast<size_t>(len + 1));
+    const uint32_t next = run.apply(work.data, len, run.seed, run.chaos, run.n, run.rounds);
+    algoLogData(true, work.data, len);
+    algo_app_helper(run.bytesIn);
+    if (run.verify) {
+      const ApplyCheck check = applyVerifyBlock(run.apply, work.data, inCopy.data, verifyCopy.data,
+                                                len, run.seed, run.chaos, run.n, run.rounds);
+      if (check != ApplyCheck::ok) return applyFail(verifyMessage(check));
+    }
+    long long count = len;
+    int err = 0;
+    if (!cbufWriteCopyFd(out.fd, work.data, count, err)) return applySaveFail();
+    run.bytesOut += len;
+    run.seed = next;
+  }
+  algo_app_helper(0);
+  return true;
+}
+
+// The first failing block of a transformed chunk: its offset, or len when all
+// pass. `again` holds the chunk's output applied once more.
+long long firstFailingBlock(const char* original, const char* work, const char* again,
+                            long long len, long long blockSize, ApplyCheck& check) {
+  for (long long pos = 0; pos < len; pos += blockSize) {
+    const size_t blen = static_cast<size_t>(len - pos < blockSize ? len - pos : blockSize);
+    if (memcmp(work + pos, original + pos, blen) == 0) {
+      check = ApplyCheck::unchanged;
+      return pos;
+    }
+    if (memcmp(again + pos, original + pos, blen) != 0) {
+      check = ApplyCheck::notReversible;
+      return pos;
+    }
+  }
+  check = ApplyCheck::ok;
+  return len;
+}
+
+// Many blocks per read and write: chunks of whole blocks go through the block
+// kernel, the output to a writer thread. Output, next seed, progress line and
+// messages are those of the reference loop; only the progress dots shown
+// before a failed write may differ, as the writes lag behind.
+bool applyLoopFast(FsFile& in, FsFile& out, ApplyRun& run, HashApplyBlocksFn* blocks) {
+  const Conf& conf = *Vars::_pConf;
+  const long long blockSize = run.blockSize;
+  const long long chunk = kChunk > blockSize ? kChunk / blockSize * blockSize : blockSize;
+  StreamReader reader;
+  StreamWriter writer;
+  BufPod again;
+  if (!reader.start(in.fd, chunk, streamCanReadAhead(in.fd)) ||
+      !writer.start(out.fd, chunk) || (run.verify && !again.reserve(chunk)))
+    return false;
+  for (;;) {
+    const char* data = nullptr;
+    long long len = 0;
+    if (!reader.next(data, len)) {
+      if (!writer.finish()) return applySaveFail();
+      logPrint(kLogError, "Cannot read from file '%s'", conf.inFile.cstr());
+      algo_app_helper(0);
+      return false;
+    }
+    if (len < 1) break;
+    char* work = writer.buffer();
+    const uint32_t next = blocks(data, work, len, blockSize, run.seed, run.chaos, run.n, run.rounds);
+    long long good = len;
+    ApplyCheck check = ApplyCheck::ok;
+    if (run.verify) {
+      blocks(work, again.data, len, blockSize, run.seed, run.chaos, run.n, run.rounds);
+      good = firstFailingBlock(data, work, again.data, len, blockSize, check);
+    }
+    // The failing block is still read and reported on the progress line.
+    const long long seen = check == ApplyCheck::ok ? len : std::min(len, good + blockSize);
+    applyProgressBlocks(run.bytesIn, run.bytesIn + seen, blockSize);
+    run.bytesIn += seen;
+    if (!writer.submit(good)) return applySaveFail();
+    run.bytesOut += good;
+    if (check != ApplyCheck::ok) {
+      if (!writer.finish()) return applySaveFail();
+      return applyFail(verifyMessage(check));
+    }
+    run.seed = next;
+  }
+  if (!writer.finish()) return applySaveFail();
+  algo_app_helper(0);
+  return true;
+}
+
 }  // namespace
 
 ApplyCheck applyVerifyBlock(HashApplyBufCaFn* apply, const char* work, const char* original,
@@ -39,6 +180,31 @@ ApplyCheck applyVerifyBlock(HashApplyBufCaFn* apply, const char* work, const cha
   apply(scratch, len, seed, chaos, count, rounds);
   if (memCmp(scratch, original, len + 1) != 0) return ApplyCheck::notReversible;
   return ApplyCheck::ok;
+}
+
+void applyProgressReset() {
+  gProgressShown = false;
+  gProgressMark = 0;
+}
+
+void applyProgressBlocks(long long from, long long to, long long blockSize) {
+  if (Vars::_pConf->logLevel > 0 || to <= from) return;
+  const long long blocks = (to - from + blockSize - 1) / blockSize;
+  long long k = 1;
+  while (k <= blocks) {
+    const long long position = k < blocks ? from + k * blockSize : to;
+    const long long threshold = gProgressMark + kProgressStep;
+    if (position < threshold) {
+      // Calls below the threshold print nothing: go to the first block that reaches it.
+      if (to < threshold) return;
+      const long long reach = (threshold - from + blockSize - 1) / blockSize;
+      k = reach < blocks ? reach : blocks;
+      continue;
+    }
+    algo_app_helper(position);
+    algo_app_helper(position);
+    ++k;
+  }
 }
 
 void algo_app_helper(long long position) {
@@ -60,7 +226,7 @@ void algo_app_helper(long long position) {
   }
 }
 
-bool algoApply() {
+bool algoApply(AlgoPath path) {
   const Conf& conf = *Vars::_pConf;
   const long long n = conf.chaosList.count();
   if (n == 0) {
@@ -91,62 +257,27 @@ bool algoApply() {
   FsFile in;
   FsFile out;
   if (!algoOpenInOut(in, out)) return false;
-  BufPod work;
-  BufPod inCopy;
-  BufPod verifyCopy;
-  if (!work.reserve(blockSize + 1) || !inCopy.reserve(blockSize + 1) ||
-      !verifyCopy.reserve(blockSize + 1))
-    return false;
+  ApplyRun run{AlgoOps::applyBuf, chaos, n, blockSize, conf.rounds, conf.verify, conf.seed};
+  HashApplyBlocksFn* blocks = hashApplyBlocksOf(run.apply);
+  // Verbose runs log every block: they keep the block-by-block loop.
+  if (path == AlgoPath::automatic)
+    path = blocks != nullptr && logGetPassLevel() >= 0 ? AlgoPath::fast : AlgoPath::reference;
   if (conf.verify) logPrint(kLogInfo, "Verification is enabled");
-
-  uint32_t seed = conf.seed;
-  long long bytesIn = 0;
-  long long bytesOut = 0;
-  HashApplyBufCaFn* apply = AlgoOps::applyBuf;
-  for (;;) {
-    long long len = 0;
-    if (!algoReadBlock(in, work.data, blockSize, len)) {
-      algo_app_helper(0);
-      return false;
-    }
-    if (len < 1) break;
-    work.data[len] = 0;
-    bytesIn += len;
-    algo_app_helper(bytesIn);
-    algoLogData(false, work.data, len);
-    memcpy(inCopy.data, work.data, static_cast<size_t>(len + 1));
-    const uint32_t next = apply(work.data, len, seed, chaos, n, conf.rounds);
-    algoLogData(true, work.data, len);
-    algo_app_helper(bytesIn);
-    if (conf.verify) {
-      const ApplyCheck check = applyVerifyBlock(apply, work.data, inCopy.data, verifyCopy.data,
-                                                len, seed, chaos, n, conf.rounds);
-      if (check == ApplyCheck::unchanged)
-        return applyFail("Got the same text. Probably: wrong chaos or text is too short.");
-      if (check == ApplyCheck::notReversible) return applyFail("Reverse apply will fail.");
-    }
-    long long count = len;
-    int err = 0;
-    if (!cbufWriteCopyFd(out.fd, work.data, count, err)) {
-      algo_app_helper(0);
-      logPrint(kLogError, "Cannot save to file '%s'", conf.outFile.cstr());
-      return false;
-    }
-    bytesOut += len;
-    seed = next;
-  }
-  algo_app_helper(0);
+  const bool done = path == AlgoPath::fast && blocks != nullptr
+                        ? applyLoopFast(in, out, run, blocks)
+                        : applyLoopReference(in, out, run);
+  if (!done) return false;
   if (!algoCloseInOut(in, out)) return false;
 
-  if (bytesIn != bytesOut) {
-    logPrint(kLogError, "data size in %lli != %lli out", bytesIn, bytesOut);
+  if (run.bytesIn != run.bytesOut) {
+    logPrint(kLogError, "data size in %lli != %lli out", run.bytesIn, run.bytesOut);
     return false;
   }
-  logPrint(kLogInfo, "data size %lli", bytesIn);
+  logPrint(kLogInfo, "data size %lli", run.bytesIn);
 
   if (!conf.nextSeedFile.isEmpty()) {
     CxStr1p text("0x");
-    text.addObj(toHexFromU32(seed));
+    text.addObj(toHexFromU32(run.seed));
     if (!strFileSaveFd(conf.nextSeedFile, text, nullptr)) {
       logPrint(kLogError, "Cannot save next seed to file '%s'", conf.nextSeedFile.cstr());
       return false;

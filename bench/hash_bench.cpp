@@ -7,6 +7,7 @@
 // current x86-64 cores), because the nominal "cpu MHz" of /proc/cpuinfo misses
 // turbo; elsewhere the nominal figure is used. (Printed with an "s" suffix by
 // the benchmark library; it is cycles per byte.)
+#include "hash/apply_blocks.h"
 #include "hash/hash_methods.h"
 
 #include <benchmark/benchmark.h>
@@ -129,6 +130,25 @@ void bmApplyBufCa(benchmark::State& state, HashApplyBufCaFn* fn) {
   setByteCounters(state, n);
 }
 
+// The block kernel over 1 MiB in 4-byte blocks, input and output apart as
+// apply's large-buffer loop uses it. Arguments: buffer length, chaos count.
+template <HashApplyBlocksFn* F>
+void bmApplyBlocks(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const int64_t count = state.range(1);
+  const auto in = randomBytes(n);
+  auto out = in;
+  std::vector<uint32_t> chaos(static_cast<size_t>(count));
+  for (int64_t i = 0; i < count; ++i)
+    chaos[static_cast<size_t>(i)] = static_cast<uint32_t>(1000 + 7 * i);
+  for (auto _ : state) {
+    uint32_t s = F(in.data(), out.data(), n, 4 * count, 1, chaos.data(), count, 1);
+    benchmark::DoNotOptimize(s);
+    benchmark::ClobberMemory();
+  }
+  setByteCounters(state, n);
+}
+
 // Shown in the report header, so the cycles/B figures say which clock they use.
 const bool kClockNoted = [] {
   char clock[96];
@@ -160,6 +180,12 @@ const bool kRegistered = [] {
   }
   return true;
 }();
+
+#define BM_BLOCKS(F) BENCHMARK_TEMPLATE(bmApplyBlocks, F)->Args({1 << 20, 1})->Args({1 << 20, 16})
+BM_BLOCKS(hash1Ams_ApplyBlocks_S1CaR1);
+BM_BLOCKS(hash1Sma_ApplyBlocks_S1CaR1);
+BM_BLOCKS(hash1Shams_ApplyBlocks_S1CaR1);
+BM_BLOCKS(hash1Smash_ApplyBlocks_S1CaR1);
 
 }  // namespace
 

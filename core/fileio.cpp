@@ -31,8 +31,10 @@ long long minLL(long long a, long long b) { return a < b ? a : b; }
 // returns the number read, 0 at the end of the input, or a negative value on
 // failure (errno set). A zero byte is stored behind the data after every call,
 // so buf needs room for count + 1 bytes; on return count holds the bytes read.
+// Each call asks for at most `chunk` bytes.
 template <class Call>
-bool readLoop(bool handleOk, char* buf, long long& count, int& err, Call call) {
+bool readLoop(bool handleOk, char* buf, long long& count, int& err, Call call,
+              long long chunk) {
   long long want = count;
   count = 0;
   err = 0;
@@ -48,7 +50,7 @@ bool readLoop(bool handleOk, char* buf, long long& count, int& err, Call call) {
   for (;;) {
     err = 0;
     errno = 0;
-    long long r = call(buf + count, minLL(want - count, kReadChunk));
+    long long r = call(buf + count, minLL(want - count, chunk));
     if (r > 0) {
       count += r;
       buf[count] = 0;
@@ -205,19 +207,29 @@ bool fsClose(FILE* fp) {
 int fsGetFD(FILE* fp) { return fp ? fileno(fp) : -1; }
 
 bool cbufReadFd(int fd, char* buf, long long& count, int& err) {
-  return readLoop(fd >= 0, buf, count, err, [fd](char* p, long long n) {
-    return static_cast<long long>(fdHookRead(fd, p, static_cast<size_t>(n)));
-  });
+  return cbufReadChunkFd(fd, buf, count, err, kReadChunk);
+}
+
+bool cbufReadChunkFd(int fd, char* buf, long long& count, int& err, long long chunk) {
+  return readLoop(
+      fd >= 0 && chunk > 0, buf, count, err,
+      [fd](char* p, long long n) {
+        return static_cast<long long>(fdHookRead(fd, p, static_cast<size_t>(n)));
+      },
+      chunk);
 }
 
 bool cbufReadFs(FILE* fp, char* buf, long long& count, int& err) {
-  return readLoop(fp != nullptr, buf, count, err, [fp](char* p, long long n) -> long long {
-    // A stale error flag would make the end of file below look like a failure.
-    if (ferror(fp)) clearerr(fp);
-    size_t r = fread(p, 1, static_cast<size_t>(n), fp);
-    if (r > 0) return static_cast<long long>(r);
-    return ferror(fp) ? -1 : 0;  // a zero read without the error flag is the end
-  });
+  return readLoop(
+      fp != nullptr, buf, count, err,
+      [fp](char* p, long long n) -> long long {
+        // A stale error flag would make the end of file below look like a failure.
+        if (ferror(fp)) clearerr(fp);
+        size_t r = fread(p, 1, static_cast<size_t>(n), fp);
+        if (r > 0) return static_cast<long long>(r);
+        return ferror(fp) ? -1 : 0;  // a zero read without the error flag is the end
+      },
+      kReadChunk);
 }
 
 bool cbufWriteCopyFd(int fd, const char* data, long long& count, int& err) {

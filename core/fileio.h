@@ -43,6 +43,9 @@ int fsGetFD(FILE* fp);   // -1 for null
 // bytes have arrived.
 bool cbufReadFd(int fd, char* buf, long long& count, int& err);
 bool cbufReadFs(FILE* fp, char* buf, long long& count, int& err);
+// cbufReadFd asking for up to `chunk` bytes per read instead of 4096, for
+// streaming large inputs; a chunk <= 0 fails with code 9.
+bool cbufReadChunkFd(int fd, char* buf, long long& count, int& err, long long chunk);
 // Write count bytes; count 0 succeeds with code 2. count returns the bytes written.
 bool cbufWriteCopyFd(int fd, const char* data, long long& count, int& err);
 // flags containing 'f' flush the stream at the end; null means no flags.

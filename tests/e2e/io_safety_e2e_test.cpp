@@ -346,4 +346,27 @@ TEST(IoSafetyE2E, NullDeviceAsInputAndOutputWorks) {
   EXPECT_EQ(hk.exitCode, 0) << hk.err;
 }
 
+
+
+// Output that cannot take the data, with an input of several read chunks: the
+// run fails at once and never logs the data size of a complete run.
+TEST(IoSafetyE2E, LostOutputFailsALongRun) {
+  std::mt19937 rng(21);
+  const std::string data = randomBytes(rng, 3500000);
+  for (const Action& act : kActions) {
+    for (e2e::StdoutMode mode : {e2e::StdoutMode::BrokenPipe, e2e::StdoutMode::File}) {
+      SCOPED_TRACE(std::string(act.name) + (mode == e2e::StdoutMode::File ? ", full disk" : ", closed pipe"));
+      e2e::RunOptions o;
+      o.args = act.args;
+      o.stdinBytes = data;
+      o.stdoutMode = mode;
+      o.stdoutPath = "/dev/full";
+      const e2e::RunResult r = e2e::runQuib(o);
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_TRUE(hasInOrder(r.err, {error("Cannot save to file '/dev/stdout'"), error(act.closing)})) << r.err;
+      EXPECT_FALSE(has(r.err, "data size")) << r.err;
+    }
+  }
+}
+
 }  // namespace

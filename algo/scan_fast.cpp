@@ -133,54 +133,106 @@ private:
   std::vector<const CxStr1p*> single_;
 };
 
-// One thread's table: at most half full, (epoch << 32 | hash) in each slot.
+// One thread's tables, direct-mapped, one 32-bit slot each: a hash h goes to
+// slot m >> (32 - b) of a table of 2^b slots, m = h * (an odd multiplier),
+// which keeps the low 32 - b bits of m and the value's epoch in its high b
+// bits. The slot and the kept bits give back m and so h exactly. A slot of
+// another epoch counts as empty, so moving to the next chaos value costs one
+// increment instead of clearing. Placing a hash takes no branch that depends
+// on the data: a hash whose slot holds another hash of this value is appended
+// to an overflow list, and equal hashes always meet in the same slot or all
+// go to the list. The list goes through smaller tables with other multipliers
+// the same way, and what is left at the end is sorted.
 class Counter {
 public:
-  explicit Counter(int64_t lines) {
-    int bits = 10;
-    while (bits < 31 && (int64_t(1) << bits) < 2 * lines) ++bits;
-    shift_ = 32 - bits;
-    mask_ = (size_t(1) << bits) - 1;
-    table_.assign(mask_ + 1, 0);
+  explicit Counter(int64_t lines) : overflow_(static_cast<size_t>(lines)) {
+    int bits = kMinBits;
+    while (bits < kMaxBits && (int64_t(1) << bits) < lines * 6) ++bits;
+    size_t at = 0;
+    for (int k = 0; k < kLevels; ++k) {
+      levels_[k] = {std::max(bits - k, kMinBits), at};
+      at += size_t(1) << levels_[k].bits;
+    }
+    table_.assign(at, 0);
   }
 
   ScanValueCount count(const Columns& cols, uint32_t seed, uint32_t chaos, int32_t limit32) {
-    if (++epoch_ == 0) {
+    // Clearing every 2^kMinBits values keeps every live epoch distinct in
+    // the b >= kMinBits bits a slot keeps of it.
+    if ((++epoch_ & ((1u << kMinBits) - 1)) == 0) {
       std::fill(table_.begin(), table_.end(), 0);
-      epoch_ = 1;
+      ++epoch_;
     }
-    const uint64_t tag = uint64_t(epoch_) << 32;
-    int32_t conflicts = 0;
+    int64_t conflicts = 0;
+    int64_t over = 0;
     const bool stopped = cols.forEachBlock(seed, chaos, buf_, [&](const uint32_t* h, int64_t n) {
-      for (int64_t i = 0; i < n; ++i) {
-        // The slots of later hashes are fetched while this one is placed.
-        if (i + kAhead < n) __builtin_prefetch(&table_[slotOf(h[i + kAhead])], 1);
-        const uint64_t key = tag | h[i];
-        for (size_t s = slotOf(h[i]);; s = (s + 1) & mask_) {
-          const uint64_t e = table_[s];
-          if (e == key) {
-            if (++conflicts > limit32 && limit32 > 0) return true;
-            break;
-          }
-          if ((e & ~uint64_t(0xFFFFFFFFu)) != tag) {
-            table_[s] = key;
-            break;
-          }
-        }
-      }
-      return false;
+      conflicts += place(levels_[0], kMultipliers[0], h, n, over);
+      return limit32 > 0 && conflicts > limit32;
     });
-    return {conflicts, !stopped};
+    if (!stopped) conflicts += countOverflow(over);
+    if (stopped || (limit32 > 0 && conflicts > limit32)) return {limit32 + 1, false};
+    return {static_cast<int32_t>(conflicts), true};
   }
 
 private:
+  static constexpr int kLevels = 4;
+  static constexpr int kMinBits = 10;
+  static constexpr int kMaxBits = 26;
   static constexpr int64_t kAhead = 16;
+  static constexpr uint32_t kMultipliers[kLevels] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du,
+                                                     0x27D4EB2Fu};
 
-  size_t slotOf(uint32_t h) const { return (h * 0x9E3779B1u) >> shift_; }
+  struct Level {
+    int bits;
+    size_t offset;
+  };
 
-  std::vector<uint64_t> table_;
-  size_t mask_ = 0;
-  int shift_ = 0;
+  // Places h[0..n) in the table of level lv; returns the hashes found equal
+  // to a placed one, appends the others that found their slot taken to the
+  // overflow list at over (which may be where h is read, behind it).
+  int64_t place(const Level& lv, uint32_t mult, const uint32_t* h, int64_t n, int64_t& over) {
+    uint32_t* __restrict table = table_.data() + lv.offset;
+    uint32_t* list = overflow_.data();
+    const int low = 32 - lv.bits;
+    const uint32_t lowMask = (1u << low) - 1;
+    const uint32_t tag = (epoch_ & ((1u << lv.bits) - 1)) << low;
+    int64_t equal = 0;
+    int64_t out = over;
+    for (int64_t i = 0; i < n; ++i) {
+      // The slots of later hashes are fetched while this one is placed.
+      if (i + kAhead < n) __builtin_prefetch(table + ((h[i + kAhead] * mult) >> low), 1);
+      const uint32_t hv = h[i];
+      const uint32_t m = hv * mult;
+      uint32_t& slot = table[m >> low];
+      const uint32_t key = tag | (m & lowMask);
+      const uint32_t old = slot;
+      const bool live = (old & ~lowMask) == tag;
+      const bool same = old == key;
+      equal += same;
+      slot = live ? old : key;
+      list[out] = hv;
+      out += live & !same;
+    }
+    over = out;
+    return equal;
+  }
+
+  // Conflicts among the n hashes of the overflow list.
+  int64_t countOverflow(int64_t n) {
+    int64_t equal = 0;
+    for (int k = 1; k < kLevels && n > 64; ++k) {
+      int64_t next = 0;
+      equal += place(levels_[k], kMultipliers[k], overflow_.data(), n, next);
+      n = next;
+    }
+    std::sort(overflow_.begin(), overflow_.begin() + n);
+    for (int64_t i = 1; i < n; ++i) equal += overflow_[static_cast<size_t>(i)] == overflow_[static_cast<size_t>(i - 1)];
+    return equal;
+  }
+
+  std::vector<uint32_t> table_;
+  Level levels_[kLevels];
+  std::vector<uint32_t> overflow_;
   uint32_t epoch_ = 0;
   uint32_t buf_[kBlock];
 };

@@ -29,7 +29,23 @@
 #include "hash/columns.h"
 #include "platform/cpus.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUIB_SCAN_X86 1
+#define QUIB_SCAN_TARGET_WIDE __attribute__((target("avx512f,avx512cd")))
+#endif
+
 namespace {
+
+// Whether the running CPU can place sixteen hashes at a time.
+bool hasWidePlacement() {
+#ifdef QUIB_SCAN_X86
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd");
+#else
+  return false;
+#endif
+}
 
 constexpr int64_t kBlock = 2048;  // lines per kernel call: 8 KB of hashes
 static_assert(kBlock % kHashColumnsLaneStep == 0);
@@ -133,6 +149,73 @@ private:
   std::vector<const CxStr1p*> single_;
 };
 
+// The placement of hashes in one table of a Counter (below).
+struct Placement {
+  uint32_t* table;
+  uint32_t* list;
+  uint32_t mult;
+  int low;
+  uint32_t lowMask;
+  uint32_t tag;
+  int64_t equal;
+  int64_t out;
+
+  [[gnu::always_inline]] inline void one(uint32_t hv) {
+    const uint32_t m = hv * mult;
+    uint32_t& slot = table[m >> low];
+    const uint32_t key = tag | (m & lowMask);
+    const uint32_t old = slot;
+    const bool live = (old & ~lowMask) == tag;
+    const bool same = old == key;
+    equal += same;
+    slot = live ? old : key;
+    list[out] = hv;
+    out += live & !same;
+  }
+
+  void run(const uint32_t* h, int64_t n) {
+    constexpr int64_t kAhead = 16;
+    for (int64_t i = 0; i < n; ++i) {
+      // The slots of later hashes are fetched while this one is placed.
+      if (i + kAhead < n) __builtin_prefetch(table + ((h[i + kAhead] * mult) >> low), 1);
+      one(h[i]);
+    }
+  }
+
+#ifdef QUIB_SCAN_X86
+  // Sixteen hashes at a time: gather their slots, scatter the new keys,
+  // compress the overflow into the list. Lanes that share a slot would see
+  // each other's writes in order, so such a group is placed one by one.
+  QUIB_SCAN_TARGET_WIDE void runWide(const uint32_t* h, int64_t n) {
+    const __m512i vMult = _mm512_set1_epi32(static_cast<int>(mult));
+    const __m512i vTag = _mm512_set1_epi32(static_cast<int>(tag));
+    const __m512i vLow = _mm512_set1_epi32(static_cast<int>(lowMask));
+    const __m512i vHigh = _mm512_set1_epi32(static_cast<int>(~lowMask));
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const __m512i hv = _mm512_loadu_si512(h + i);
+      const __m512i m = _mm512_mullo_epi32(hv, vMult);
+      const __m512i at = _mm512_maskz_srl_epi32(0xFFFF, m, _mm_cvtsi32_si128(low));
+      const __m512i conflict = _mm512_conflict_epi32(at);
+      if (_mm512_test_epi32_mask(conflict, conflict) != 0) {
+        for (int64_t j = i; j < i + 16; ++j) one(h[j]);
+        continue;
+      }
+      const __m512i key = _mm512_or_si512(vTag, _mm512_and_si512(m, vLow));
+      const __m512i old = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, at, table, 4);
+      const __mmask16 live = _mm512_cmpeq_epi32_mask(_mm512_and_si512(old, vHigh), vTag);
+      const __mmask16 same = _mm512_cmpeq_epi32_mask(old, key);
+      equal += __builtin_popcount(same);
+      _mm512_mask_i32scatter_epi32(table, static_cast<__mmask16>(~live), at, key, 4);
+      const auto over = static_cast<__mmask16>(live & ~same);
+      _mm512_mask_compressstoreu_epi32(list + out, over, hv);
+      out += __builtin_popcount(over);
+    }
+    for (; i < n; ++i) one(h[i]);
+  }
+#endif
+};
+
 // One thread's tables, direct-mapped, one 32-bit slot each: a hash h goes to
 // slot m >> (32 - b) of a table of 2^b slots, m = h * (an odd multiplier),
 // which keeps the low 32 - b bits of m and the value's epoch in its high b
@@ -178,7 +261,6 @@ private:
   static constexpr int kLevels = 4;
   static constexpr int kMinBits = 10;
   static constexpr int kMaxBits = 26;
-  static constexpr int64_t kAhead = 16;
   static constexpr uint32_t kMultipliers[kLevels] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du,
                                                      0x27D4EB2Fu};
 
@@ -191,30 +273,20 @@ private:
   // to a placed one, appends the others that found their slot taken to the
   // overflow list at over (which may be where h is read, behind it).
   int64_t place(const Level& lv, uint32_t mult, const uint32_t* h, int64_t n, int64_t& over) {
-    uint32_t* __restrict table = table_.data() + lv.offset;
-    uint32_t* list = overflow_.data();
     const int low = 32 - lv.bits;
-    const uint32_t lowMask = (1u << low) - 1;
-    const uint32_t tag = (epoch_ & ((1u << lv.bits) - 1)) << low;
-    int64_t equal = 0;
-    int64_t out = over;
-    for (int64_t i = 0; i < n; ++i) {
-      // The slots of later hashes are fetched while this one is placed.
-      if (i + kAhead < n) __builtin_prefetch(table + ((h[i + kAhead] * mult) >> low), 1);
-      const uint32_t hv = h[i];
-      const uint32_t m = hv * mult;
-      uint32_t& slot = table[m >> low];
-      const uint32_t key = tag | (m & lowMask);
-      const uint32_t old = slot;
-      const bool live = (old & ~lowMask) == tag;
-      const bool same = old == key;
-      equal += same;
-      slot = live ? old : key;
-      list[out] = hv;
-      out += live & !same;
+    Placement p{table_.data() + lv.offset, overflow_.data(), mult, low, (1u << low) - 1,
+                (epoch_ & ((1u << lv.bits) - 1)) << low, 0, over};
+#ifdef QUIB_SCAN_X86
+    if (wide_) {
+      p.runWide(h, n);
+    } else {
+      p.run(h, n);
     }
-    over = out;
-    return equal;
+#else
+    p.run(h, n);
+#endif
+    over = p.out;
+    return p.equal;
   }
 
   // Conflicts among the n hashes of the overflow list.
@@ -234,6 +306,7 @@ private:
   Level levels_[kLevels];
   std::vector<uint32_t> overflow_;
   uint32_t epoch_ = 0;
+  bool wide_ = hasWidePlacement();
   uint32_t buf_[kBlock];
 };
 

@@ -5,11 +5,9 @@
 // to fill the lanes with little padding, long lines among them, are hashed
 // line by line instead.
 //
-// Counting: an open-addressing table of (epoch, hash) slots per thread. A
-// slot whose epoch is not the current value's counts as empty, so moving to
-// the next chaos value costs one increment instead of clearing the table.
-// The hashes of a block of up to kBlock lines go through a buffer that stays
-// in the first-level cache between the kernel and the table.
+// Counting: direct-mapped tables with epoch tags per thread (Counter). The
+// hashes of a block of up to kBlock lines go through a buffer that stays in
+// the first-level cache between the kernel and the table.
 //
 // The conflict count of a value is lines minus distinct hashes, whatever the
 // order the lines are counted in; with a limit the count stops at limit + 1
@@ -230,7 +228,7 @@ class Counter {
 public:
   explicit Counter(int64_t lines) : overflow_(static_cast<size_t>(lines)) {
     int bits = kMinBits;
-    while (bits < kMaxBits && (int64_t(1) << bits) < lines * 6) ++bits;
+    while (bits < kMaxBits && (int64_t(1) << bits) < lines * 3) ++bits;
     size_t at = 0;
     for (int k = 0; k < kLevels; ++k) {
       levels_[k] = {std::max(bits - k, kMinBits), at};

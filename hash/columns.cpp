@@ -10,11 +10,6 @@
 
 #include <cstring>
 
-// The steps take and return vectors, but are always inlined into the kernels
-// of the matching instruction set, so no vector crosses a call.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 #include "hash/steps.h"
 
@@ -45,7 +40,7 @@ void columnsPortable(uint32_t* out, const void* cols, int64_t stride, int64_t la
         } else {
           x = static_cast<const uint32_t*>(cols)[at + k];
         }
-        h[k] = M::step(h[k], chaos, x);
+        M::apply(h[k], chaos, x);
       }
     }
     memcpy(out + i0, h, sizeof h);
@@ -76,7 +71,7 @@ QUIB_TARGET_AVX2 inline void blockAvx2(uint32_t* out, const void* cols, int64_t 
         const auto* p = static_cast<const uint32_t*>(cols) + j * stride + 8 * k;
         x = reinterpret_cast<V8>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
       }
-      h[k] = M::step(h[k], chaos, x);
+      M::apply(h[k], chaos, x);
     }
   }
   for (int k = 0; k < K; ++k) memcpy(out + 8 * k, &h[k], sizeof h[k]);
@@ -116,7 +111,7 @@ QUIB_TARGET_AVX512 inline void blockAvx512(uint32_t* out, const void* cols, int6
         const auto* p = static_cast<const uint32_t*>(cols) + j * stride + 16 * k;
         x = reinterpret_cast<V16>(_mm512_loadu_si512(p));
       }
-      h[k] = M::step(h[k], chaos, x);
+      M::apply(h[k], chaos, x);
     }
   }
   for (int k = 0; k < K; ++k) memcpy(out + 16 * k, &h[k], sizeof h[k]);

@@ -1,39 +1,49 @@
 // The step of each method, internal to hash/: the new state from state h,
-// chaos c and input value x, all modulo 2^32. Templates so that the same step
-// runs on one 32-bit value or on a vector of lanes (GCC/Clang vector types).
+// chaos c and input value x, all modulo 2^32. apply works in place on one
+// 32-bit value or on a vector of lanes (GCC/Clang vector types); it takes
+// references, so no vector crosses a call between code built for different
+// instruction sets. step is the same on one value.
 #pragma once
 
 #include <cstdint>
 
 #define QUIB_STEP_INLINE [[gnu::always_inline]] static inline
 
-struct Ams {
-  template <class T>
-  QUIB_STEP_INLINE T step(T h, T c, T x) {
+template <class M>
+struct StepOf {
+  static uint32_t step(uint32_t h, uint32_t c, uint32_t x) {
+    M::apply(h, c, x);
+    return h;
+  }
+};
+
+struct Ams : StepOf<Ams> {
+  template <class T, class C>
+  QUIB_STEP_INLINE void apply(T& h, const C& c, const T& x) {
     const T t = c * (h + x);
-    return t + (t >> 4);
+    h = t + (t >> 4);
   }
 };
 
-struct Sma {
-  template <class T>
-  QUIB_STEP_INLINE T step(T h, T c, T x) {
-    return x + c * (h + (h >> 4));
+struct Sma : StepOf<Sma> {
+  template <class T, class C>
+  QUIB_STEP_INLINE void apply(T& h, const C& c, const T& x) {
+    h = x + c * (h + (h >> 4));
   }
 };
 
-struct Shams {
-  template <class T>
-  QUIB_STEP_INLINE T step(T h, T c, T x) {
+struct Shams : StepOf<Shams> {
+  template <class T, class C>
+  QUIB_STEP_INLINE void apply(T& h, const C& c, const T& x) {
     const T t = c * (h + (h >> 2) + x);
-    return t + (t >> 2);
+    h = t + (t >> 2);
   }
 };
 
-struct Smash {
-  template <class T>
-  QUIB_STEP_INLINE T step(T h, T c, T x) {
+struct Smash : StepOf<Smash> {
+  template <class T, class C>
+  QUIB_STEP_INLINE void apply(T& h, const C& c, const T& x) {
     const T t = x + c * (h + (h >> 2));
-    return t + (t >> 2);
+    h = t + (t >> 2);
   }
 };

@@ -235,7 +235,7 @@ class Counter {
 public:
   explicit Counter(int64_t lines) : overflow_(static_cast<size_t>(lines)) {
     int bits = kMinBits;
-    while (bits < kMaxBits && (int64_t(1) << bits) < lines * 3) ++bits;
+    while (bits < kMaxBits && (int64_t(1) << bits) < lines * 3 / 2) ++bits;
     size_t at = 0;
     for (int k = 0; k < kLevels; ++k) {
       levels_[k] = {std::max(bits - k, kMinBits), at};

@@ -3,7 +3,10 @@
 // within the conflicts limit.
 #include "algo/scan_chaos.h"
 
+#include <algorithm>
+
 #include "algo/actions.h"
+#include "algo/scan_fast.h"
 #include "app/app.h"
 #include "app/conf.h"
 #include "app/elapsed.h"
@@ -34,10 +37,33 @@ void chaosInterval(const Vect1p_Vobj<CxStr1p>& chaosList, uint32_t& start, uint3
   if (end == 0) end = 0x7FFFu;
 }
 
+// One row, with its verbose lines, for a counted chaos value.
+bool scanChaosRow(uint32_t seed, uint32_t chaos, ScanValueCount value, int32_t limit32,
+                  const char* method, bool verbose, int& rows) {
+  if (verbose) logPrint(kLogVerbose, "%6u Chaos now", chaos);
+  if (value.complete && verbose)
+    logPrint(kLogVerbose, "was Chaos %6u Conflicts %i", chaos, value.conflicts);
+  if (limit32 == 0 || value.conflicts <= limit32) {
+    const unsigned n = static_cast<unsigned>(value.conflicts);
+    bool written = chaos < 0x10000u
+                       ? echof("%3u\t%6u\t0x%04X\t%11u\t0x%08X\t%s", n, chaos, chaos, seed, seed, method)
+                       : echof("%3u\t%6u\t0x%08X\t%11u\t0x%08X\t%s", n, chaos, chaos, seed, seed, method);
+    if (!tableOk(written)) return false;
+    ++rows;
+  }
+  return true;
+}
+
+// Called after each chunk of rows is out, with the values done and the
+// values of the interval.
+using ScanChunkDoneFn = void(uint64_t done, uint64_t total);
+
 // One block of the table for one seed: header, a row per chaos value within
-// the limit, the closing lines.
-bool scanChaosSeedRef(const Vect1p_Vobj<CxStr1p>& lines, uint32_t seed, uint32_t start,
-                      uint32_t end, int32_t limit32, const char* method) {
+// the limit, the closing lines. The pool counts the values chunk by chunk;
+// the rows and verbose lines of a chunk are printed here, in interval order,
+// once the chunk is counted.
+bool scanChaosSeed(ScanChaosPool& pool, uint32_t seed, uint32_t start, uint32_t end,
+                   int32_t limit32, const char* method, ScanChunkDoneFn* onChunkDone) {
   if (!tableOk(echos())) return false;
   if (!tableOk(echof("    Chaos init  (%s) 0x%08X %11u", tagOf(start), start, start))) return false;
   if (!tableOk(echof("    Chaos limit (%s) 0x%08X %11u", tagOf(end), end, end))) return false;
@@ -48,24 +74,19 @@ bool scanChaosSeedRef(const Vect1p_Vobj<CxStr1p>& lines, uint32_t seed, uint32_t
   if (!tableOk(echos("  n\t.chaos\tXchaos.\t.......seed\tXseed.....\t.how"))) return false;
 
   const bool verbose = logGetPassLevel() < 0;
-  Set_Kobj<long long> set;
   int rows = 0;
+  ScanValueCount counts[kScanChunkValues];
   // 64-bit walk so that an end of 0xFFFFFFFF still stops.
-  for (uint64_t c = start; c <= end; ++c) {
-    const uint32_t chaos = static_cast<uint32_t>(c);
-    if (verbose) logPrint(kLogVerbose, "%6u Chaos now", chaos);
-    bool complete = true;
-    int32_t conflicts =
-        scanChaosConflictsRef(set, AlgoOps::hashBuf, lines, seed, chaos, limit32, complete);
-    if (complete && verbose) logPrint(kLogVerbose, "was Chaos %6u Conflicts %i", chaos, conflicts);
-    if (limit32 == 0 || conflicts <= limit32) {
-      const unsigned n = static_cast<unsigned>(conflicts);
-      bool written = chaos < 0x10000u
-                         ? echof("%3u\t%6u\t0x%04X\t%11u\t0x%08X\t%s", n, chaos, chaos, seed, seed, method)
-                         : echof("%3u\t%6u\t0x%08X\t%11u\t0x%08X\t%s", n, chaos, chaos, seed, seed, method);
-      if (!tableOk(written)) return false;
-      ++rows;
+  const uint64_t total = start <= end ? uint64_t(end) - start + 1 : 0;
+  for (uint64_t done = 0; done < total;) {
+    const auto n = static_cast<int64_t>(std::min<uint64_t>(kScanChunkValues, total - done));
+    pool.countChunk(seed, start + done, n, limit32, counts);
+    for (int64_t i = 0; i < n; ++i) {
+      const auto chaos = static_cast<uint32_t>(start + done + static_cast<uint64_t>(i));
+      if (!scanChaosRow(seed, chaos, counts[i], limit32, method, verbose, rows)) return false;
     }
+    done += static_cast<uint64_t>(n);
+    if (onChunkDone != nullptr) onChunkDone(done, total);
   }
 
   if (!tableOk(echos("-.-\t-.----\t-.----\t-.---------\t-.--------\t-.-"))) return false;
@@ -122,10 +143,12 @@ bool algoScanChaos() {
   uint32_t start = 0;
   uint32_t end = 0;
   chaosInterval(conf.chaosList, start, end);
+  const uint64_t values = start <= end ? uint64_t(end) - start + 1 : 0;
+  ScanChaosPool pool(AlgoOps::hashBuf, lines, scanChaosThreads(values));
   for (const CxStr1p& seedText : conf.seeds) {
     unsigned seed = 0;
     if (!toU32(seed, seedText)) return false;
-    if (!scanChaosSeedRef(lines, seed, start, end, limit32, conf.method.cstr())) return false;
+    if (!scanChaosSeed(pool, seed, start, end, limit32, conf.method.cstr(), nullptr)) return false;
   }
   return true;
 }

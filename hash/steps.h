@@ -1,34 +1,52 @@
-// The step of each method: the new state from state h, chaos c and input
-// value x. Internal to hash/, shared by the buffer operations and the block
-// kernels.
+// The step of each method, internal to hash/: the new state from state h,
+// chaos c and input value x, all modulo 2^32. apply works in place on one
+// 32-bit value or on a vector of lanes (GCC/Clang vector types); it takes
+// references, so no vector crosses a call between code built for different
+// instruction sets. step is the same on one value.
 #pragma once
 
 #include <cstdint>
 
+#define QUIB_STEP_INLINE [[gnu::always_inline]] static inline
+
 namespace hash_steps {
 
-struct Ams {
+template <class M>
+struct StepOf {
   static uint32_t step(uint32_t h, uint32_t c, uint32_t x) {
-    const uint32_t t = c * (h + x);
-    return t + (t >> 4);
+    M::apply(h, c, x);
+    return h;
   }
 };
 
-struct Sma {
-  static uint32_t step(uint32_t h, uint32_t c, uint32_t x) { return x + c * (h + (h >> 4)); }
-};
-
-struct Shams {
-  static uint32_t step(uint32_t h, uint32_t c, uint32_t x) {
-    const uint32_t t = c * (h + (h >> 2) + x);
-    return t + (t >> 2);
+struct Ams : StepOf<Ams> {
+  template <class T, class C>
+  QUIB_STEP_INLINE void apply(T& h, const C& c, const T& x) {
+    const T t = c * (h + x);
+    h = t + (t >> 4);
   }
 };
 
-struct Smash {
-  static uint32_t step(uint32_t h, uint32_t c, uint32_t x) {
-    const uint32_t t = x + c * (h + (h >> 2));
-    return t + (t >> 2);
+struct Sma : StepOf<Sma> {
+  template <class T, class C>
+  QUIB_STEP_INLINE void apply(T& h, const C& c, const T& x) {
+    h = x + c * (h + (h >> 4));
+  }
+};
+
+struct Shams : StepOf<Shams> {
+  template <class T, class C>
+  QUIB_STEP_INLINE void apply(T& h, const C& c, const T& x) {
+    const T t = c * (h + (h >> 2) + x);
+    h = t + (t >> 2);
+  }
+};
+
+struct Smash : StepOf<Smash> {
+  template <class T, class C>
+  QUIB_STEP_INLINE void apply(T& h, const C& c, const T& x) {
+    const T t = x + c * (h + (h >> 2));
+    h = t + (t >> 2);
   }
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -281,6 +282,106 @@ TEST(ScanChaosE2E, ZeroByteInLinesFileFinishesAndKeepsEarlierLines) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(has(r.out, "\n 10 ok count | time "));
   for (uint32_t c = 1000; c <= 1009; ++c) EXPECT_TRUE(has(r.out, fmt("\n  2\t%6u\t", c))) << c;
+}
+
+// A lines file with every line end, repeats and empty lines, and the lines
+// the split gives.
+void randomLinesText(std::mt19937& rng, int count, std::string& text, std::vector<std::string>& lines) {
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  for (int i = 0; i < count; ++i) {
+    std::string line;
+    const unsigned kind = rng() % 10;
+    if (kind == 0 && !lines.empty()) {
+      line = lines[rng() % lines.size()];
+    } else if (kind != 1) {
+      line.resize(1 + rng() % (kind == 2 ? 90 : 9));
+      for (char& c : line) c = static_cast<char>('!' + rng() % 90);
+    }
+    lines.push_back(line);
+    // CR, then LF as the end of an empty line, would be one CR LF end.
+    const bool afterCr = !text.empty() && text.back() == '\r';
+    text += line + ends[line.empty() && afterCr ? 1 + rng() % 2 : rng() % 3];
+  }
+}
+
+// The verbose lines of a scan, in order.
+std::string expectedVerbose(const Scan& s) {
+  std::string out;
+  for (uint32_t seed : s.seeds) {
+    for (uint64_t c = s.start; c <= s.end; ++c) {
+      const auto chaos = static_cast<uint32_t>(c);
+      out += verbose(fmt("%6u Chaos now", chaos));
+      bool complete = true;
+      const int32_t n = conflicts(s, seed, chaos, complete);
+      if (complete) out += verbose(fmt("was Chaos %6u Conflicts %i", chaos, n));
+    }
+  }
+  return out;
+}
+
+std::string chaosLinesOf(const std::string& err) {
+  std::string out;
+  size_t pos = 0;
+  for (size_t end; (end = err.find('\n', pos)) != std::string::npos; pos = end + 1) {
+    const std::string line = err.substr(pos, end + 1 - pos);
+    if (has(line, "Chaos ")) out += line;
+  }
+  return out;
+}
+
+// The counting runs on several threads; table and verbose lines must not
+// depend on how many.
+TEST(ScanChaosE2E, SameTableAndVerboseLinesForEveryThreadCount) {
+  std::mt19937 rng(4242);
+  const std::vector<Method>& methods = allMethods();
+  for (int round = 0; round < 6; ++round) {
+    const Method& m = methods[rng() % methods.size()];
+    Scan s{.hash = m.hash, .lines = {}, .method = m.name};
+    std::string text;
+    randomLinesText(rng, 50 + static_cast<int>(rng() % 400), text, s.lines);
+    s.seeds = {static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng() % 5)};
+    const uint32_t starts[] = {static_cast<uint32_t>(1 + rng() % 20), 65530, 0x7FFFFFF0u, 0xFFFFFFE0u};
+    s.start = starts[round % 4];
+    s.end = s.start + 15 + static_cast<uint32_t>(rng() % 16);
+    s.limit = round % 3 == 0 ? 0 : static_cast<int32_t>(1 + rng() % 4);
+    const std::vector<std::string> args = {
+        "--sc", "-v", "-m", m.name, "-s", std::to_string(s.seeds[0]), "-s", std::to_string(s.seeds[1]),
+        "-c", std::to_string(s.start), "-c", std::to_string(s.end), "--cl", std::to_string(s.limit)};
+    const std::string want = expectedTable(s);
+    const std::string wantVerbose = expectedVerbose(s);
+    e2e::TempDir dir;
+    ASSERT_TRUE(dir.write("lines.txt", text));
+    for (const char* threads : {"", "QUIB_THREADS=1", "QUIB_THREADS=2", "QUIB_THREADS=7"}) {
+      SCOPED_TRACE(testing::Message() << m.name << " round " << round << " " << threads);
+      e2e::RunOptions o;
+      o.args = args;
+      o.args.insert(o.args.end(), {"-i", dir.file("lines.txt")});
+      if (*threads != 0) o.env = {threads};
+      const e2e::RunResult r = e2e::runQuib(o);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_TRUE(e2e::matchText(want, r.out)) << "want:\n" << want << "got:\n" << r.out;
+      EXPECT_EQ(chaosLinesOf(r.err), wantVerbose);
+    }
+  }
+}
+
+// A reader that goes away after a few rows: the table fails part-way with the
+// same message and exit code, however many threads count.
+TEST(ScanChaosE2E, TableCutPartWayFails) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("lines.txt", "a\nb\nc\n"));
+  for (const char* threads : {"1", "2"}) {
+    e2e::RunOptions o;
+    o.args = {"-c",
+              "QUIB_THREADS=" + std::string(threads) + " \"$0\" --sc -s 0 -i \"$1\" 2>\"$2\" | head -c 3000 >/dev/null; "
+              "exit ${PIPESTATUS[0]}",
+              e2e::quibExe(), dir.file("lines.txt"), dir.file("err.txt")};
+    const e2e::RunResult r = e2e::runProgram("/bin/bash", o);
+    EXPECT_EQ(r.exitCode, 2) << threads;
+    const std::string err = dir.read("err.txt");
+    EXPECT_TRUE(hasInOrder(err, {error("Cannot write to standard output"), error("scan-chaos error")})) << err;
+    EXPECT_EQ(countOf(err, "Cannot write to standard output"), 1) << err;
+  }
 }
 
 // {DIR} holds lines.txt.

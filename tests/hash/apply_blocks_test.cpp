@@ -19,7 +19,7 @@ uint32_t perBlock(const Method& m, Bytes& data, int64_t block, uint32_t seed,
   const auto n = static_cast<int64_t>(data.size());
   for (int64_t pos = 0; pos < n; pos += block) {
     const int64_t len = n - pos < block ? n - pos : block;
-    seed = m.applyBufA(data.data() + pos, len, seed, chaos.data(),
+    seed = m.applyBufS1CaR1(data.data() + pos, len, seed, chaos.data(),
                        static_cast<int64_t>(chaos.size()), rounds);
   }
   return seed;
@@ -29,7 +29,7 @@ class ApplyBlocks : public testing::TestWithParam<Method> {};
 
 TEST_P(ApplyBlocks, EqualsOneApplyPerBlock) {
   const Method& m = GetParam();
-  HashApplyBlocksFn* blocks = hashApplyBlocksOf(m.applyBufA);
+  HashApplyBlocksFn* blocks = hashApplyBlocksOf(m.applyBufS1CaR1);
   ASSERT_NE(blocks, nullptr);
   Rng rng;
   for (int64_t n : {1, 3, 16}) {
@@ -58,7 +58,7 @@ TEST_P(ApplyBlocks, EqualsOneApplyPerBlock) {
 }
 
 TEST_P(ApplyBlocks, EmptyAndDegenerateArguments) {
-  HashApplyBlocksFn* blocks = hashApplyBlocksOf(GetParam().applyBufA);
+  HashApplyBlocksFn* blocks = hashApplyBlocksOf(GetParam().applyBufS1CaR1);
   ASSERT_NE(blocks, nullptr);
   const uint32_t chaos[] = {1001};
   unsigned char b[4] = {1, 2, 3, 4};

@@ -1,0 +1,410 @@
+// The fast conflict count of scan-chaos.
+//
+// Hashing: lines of one length are stored column by column, so a column
+// kernel runs its SIMD lanes across lines (hash/columns.h). Groups too small
+// to fill the lanes with little padding, long lines among them, are hashed
+// line by line instead.
+//
+// Counting: direct-mapped tables with epoch tags per thread (Counter). The
+// hashes of a block of up to kBlock lines go through a buffer that stays in
+// the first-level cache between the kernel and the table.
+//
+// The conflict count of a value is lines minus distinct hashes, whatever the
+// order the lines are counted in; with a limit the count stops at limit + 1
+// in any order, so only "exceeded" and the complete count reach the output,
+// exactly as in the reference count.
+#include "algo/scan_fast.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/conv.h"
+#include "hash/columns.h"
+#include "platform/cpus.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUIB_SCAN_X86 1
+#define QUIB_SCAN_TARGET_WIDE __attribute__((target("avx512f,avx512cd")))
+#endif
+
+namespace {
+
+// Whether the running CPU can place sixteen hashes at a time.
+bool hasWidePlacement() {
+#ifdef QUIB_SCAN_X86
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd");
+#else
+  return false;
+#endif
+}
+
+constexpr int64_t kBlock = 2048;  // lines per kernel call: 8 KB of hashes
+static_assert(kBlock % kHashColumnsLaneStep == 0);
+
+int64_t roundUpLanes(int64_t n) {
+  return (n + kHashColumnsLaneStep - 1) / kHashColumnsLaneStep * kHashColumnsLaneStep;
+}
+
+struct Group {
+  int64_t count;   // lines
+  int64_t stride;  // lanes, count rounded up to the kernel's lane step
+  int64_t steps;
+  int64_t offset;  // in units
+};
+
+// The lines as the counters read them; read-only once built, shared by all
+// threads.
+class Columns {
+public:
+  Columns(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines)
+      : hash_(hash), kernel_(hashColumnsFor(hash)) {
+    std::vector<std::pair<int64_t, int64_t>> byLength;  // (length, line index)
+    byLength.reserve(static_cast<size_t>(lines.count()));
+    for (int64_t i = 0; i < lines.count(); ++i) byLength.emplace_back(lines[i].len(), i);
+    std::sort(byLength.begin(), byLength.end());
+    const int64_t unit = kernel_.unitBytes;
+    int64_t units = 0;
+    std::vector<std::pair<size_t, size_t>> runs;  // [begin, end) in byLength
+    for (size_t b = 0, e = 0; b < byLength.size(); b = e) {
+      for (e = b; e < byLength.size() && byLength[e].first == byLength[b].first;) ++e;
+      const int64_t length = byLength[b].first;
+      const auto count = static_cast<int64_t>(e - b);
+      // Padding lanes cost work and memory: worth it while they are fewer
+      // than the lines, or the lines are short.
+      if (kernel_.fn == nullptr || (roundUpLanes(count) > 2 * count && length > 64)) {
+        for (size_t k = b; k < e; ++k) single_.push_back(&lines[byLength[k].second]);
+        continue;
+      }
+      const int64_t steps = (length + unit - 1) / (unit > 0 ? unit : 1);
+      groups_.push_back({count, roundUpLanes(count), steps, units});
+      units += steps * roundUpLanes(count);
+      runs.emplace_back(b, e);
+    }
+    store_.assign(static_cast<size_t>((units * unit + 3) / 4), 0);
+    auto* bytes = reinterpret_cast<unsigned char*>(store_.data());
+    for (size_t g = 0; g < groups_.size(); ++g) {
+      const Group& grp = groups_[g];
+      for (size_t k = runs[g].first; k < runs[g].second; ++k) {
+        const CxStr1p& line = lines[byLength[k].second];
+        const auto* p = reinterpret_cast<const unsigned char*>(line.cstr());
+        const int64_t lane = static_cast<int64_t>(k - runs[g].first);
+        for (int64_t j = 0; j < grp.steps; ++j) {
+          const int64_t at = grp.offset + j * grp.stride + lane;
+          if (unit == 1) {
+            bytes[at] = p[j];
+          } else {
+            uint32_t w = 0;
+            for (int64_t b = 0; b < 4 && 4 * j + b < line.len(); ++b) w |= uint32_t(p[4 * j + b]) << (8 * b);
+            store_[static_cast<size_t>(at)] = w;
+          }
+        }
+      }
+    }
+  }
+
+  int64_t lineCount() const {
+    int64_t n = static_cast<int64_t>(single_.size());
+    for (const Group& g : groups_) n += g.count;
+    return n;
+  }
+
+  // Hands the hashes of every line to add in blocks of at most kBlock; stops
+  // as soon as add returns true (the limit is exceeded) and returns true then.
+  template <class Add>
+  bool forEachBlock(uint32_t seed, uint32_t chaos, uint32_t* buf, Add&& add) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(store_.data());
+    for (const Group& g : groups_) {
+      for (int64_t i = 0; i < g.count; i += kBlock) {
+        const int64_t real = std::min(kBlock, g.count - i);
+        kernel_.fn(buf, bytes + (g.offset + i) * kernel_.unitBytes, g.stride, roundUpLanes(real),
+                   g.steps, seed, chaos);
+        if (add(buf, real)) return true;
+      }
+    }
+    for (size_t i = 0; i < single_.size(); i += kBlock) {
+      const size_t real = std::min(single_.size() - i, static_cast<size_t>(kBlock));
+      for (size_t k = 0; k < real; ++k) {
+        const CxStr1p& line = *single_[i + k];
+        buf[k] = hash_(seed, chaos, line.cstr(), line.len());
+      }
+      if (add(buf, static_cast<int64_t>(real))) return true;
+    }
+    return false;
+  }
+
+private:
+  HashBufFn* hash_;
+  HashColumnsKernel kernel_;
+  std::vector<uint32_t> store_;
+  std::vector<Group> groups_;
+  std::vector<const CxStr1p*> single_;
+};
+
+// The placement of hashes in one table of a Counter (below).
+struct Placement {
+  uint32_t* table;
+  uint32_t* list;
+  uint32_t mult;
+  int low;
+  uint32_t lowMask;
+  uint32_t tag;
+  int64_t equal;
+  int64_t out;
+
+  [[gnu::always_inline]] inline void one(uint32_t hv) {
+    const uint32_t m = hv * mult;
+    uint32_t& slot = table[m >> low];
+    const uint32_t key = tag | (m & lowMask);
+    const uint32_t old = slot;
+    const bool live = (old & ~lowMask) == tag;
+    const bool same = old == key;
+    equal += same;
+    slot = live ? old : key;
+    list[out] = hv;
+    out += live & !same;
+  }
+
+  void run(const uint32_t* h, int64_t n) {
+    constexpr int64_t kAhead = 16;
+    for (int64_t i = 0; i < n; ++i) {
+      // The slots of later hashes are fetched while this one is placed.
+      if (i + kAhead < n) __builtin_prefetch(table + ((h[i + kAhead] * mult) >> low), 1);
+      one(h[i]);
+    }
+  }
+
+#ifdef QUIB_SCAN_X86
+  // Sixteen hashes at a time: gather their slots, scatter the new keys,
+  // compress the overflow into the list. Lanes that share a slot would see
+  // each other's writes in order, so such a group is placed one by one.
+  QUIB_SCAN_TARGET_WIDE void runWide(const uint32_t* h, int64_t n) {
+    const __m512i vMult = _mm512_set1_epi32(static_cast<int>(mult));
+    const __m512i vTag = _mm512_set1_epi32(static_cast<int>(tag));
+    const __m512i vLow = _mm512_set1_epi32(static_cast<int>(lowMask));
+    const __m512i vHigh = _mm512_set1_epi32(static_cast<int>(~lowMask));
+    constexpr int64_t kAhead = 48;
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      if (i + kAhead + 16 <= n) {
+        // The slots of the hashes three groups on are fetched meanwhile.
+        alignas(64) uint32_t ahead[16];
+        _mm512_store_si512(ahead, _mm512_maskz_srl_epi32(0xFFFF, _mm512_mullo_epi32(_mm512_loadu_si512(h + i + kAhead), vMult), _mm_cvtsi32_si128(low)));
+        for (uint32_t a : ahead) __builtin_prefetch(table + a, 1);
+      }
+      const __m512i hv = _mm512_loadu_si512(h + i);
+      const __m512i m = _mm512_mullo_epi32(hv, vMult);
+      const __m512i at = _mm512_maskz_srl_epi32(0xFFFF, m, _mm_cvtsi32_si128(low));
+      const __m512i conflict = _mm512_conflict_epi32(at);
+      if (_mm512_test_epi32_mask(conflict, conflict) != 0) {
+        for (int64_t j = i; j < i + 16; ++j) one(h[j]);
+        continue;
+      }
+      const __m512i key = _mm512_or_si512(vTag, _mm512_and_si512(m, vLow));
+      const __m512i old = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, at, table, 4);
+      const __mmask16 live = _mm512_cmpeq_epi32_mask(_mm512_and_si512(old, vHigh), vTag);
+      const __mmask16 same = _mm512_cmpeq_epi32_mask(old, key);
+      equal += __builtin_popcount(same);
+      _mm512_mask_i32scatter_epi32(table, static_cast<__mmask16>(~live), at, key, 4);
+      const auto over = static_cast<__mmask16>(live & ~same);
+      _mm512_mask_compressstoreu_epi32(list + out, over, hv);
+      out += __builtin_popcount(over);
+    }
+    for (; i < n; ++i) one(h[i]);
+  }
+#endif
+};
+
+// One thread's tables, direct-mapped, one 32-bit slot each: a hash h goes to
+// slot m >> (32 - b) of a table of 2^b slots, m = h * (an odd multiplier),
+// which keeps the low 32 - b bits of m and the value's epoch in its high b
+// bits. The slot and the kept bits give back m and so h exactly. A slot of
+// another epoch counts as empty, so moving to the next chaos value costs one
+// increment instead of clearing. Placing a hash takes no branch that depends
+// on the data: a hash whose slot holds another hash of this value is appended
+// to an overflow list, and equal hashes always meet in the same slot or all
+// go to the list. The list goes through smaller tables with other multipliers
+// the same way, and what is left at the end is sorted.
+class Counter {
+public:
+  explicit Counter(int64_t lines) : overflow_(static_cast<size_t>(lines)) {
+    int bits = kMinBits;
+    while (bits < kMaxBits && (int64_t(1) << bits) < lines * 3 / 2) ++bits;
+    size_t at = 0;
+    for (int k = 0; k < kLevels; ++k) {
+      levels_[k] = {std::max(bits - k, kMinBits), at};
+      at += size_t(1) << levels_[k].bits;
+    }
+    table_.assign(at, 0);
+  }
+
+  ScanValueCount count(const Columns& cols, uint32_t seed, uint32_t chaos, int32_t limit32) {
+    // Clearing every 2^kMinBits values keeps every live epoch distinct in
+    // the b >= kMinBits bits a slot keeps of it.
+    if ((++epoch_ & ((1u << kMinBits) - 1)) == 0) {
+      std::fill(table_.begin(), table_.end(), 0);
+      ++epoch_;
+    }
+    int64_t conflicts = 0;
+    int64_t over = 0;
+    const bool stopped = cols.forEachBlock(seed, chaos, buf_, [&](const uint32_t* h, int64_t n) {
+      conflicts += place(levels_[0], kMultipliers[0], h, n, over);
+      return limit32 > 0 && conflicts > limit32;
+    });
+    if (!stopped) conflicts += countOverflow(over);
+    if (stopped || (limit32 > 0 && conflicts > limit32)) return {limit32 + 1, false};
+    return {static_cast<int32_t>(conflicts), true};
+  }
+
+private:
+  static constexpr int kLevels = 4;
+  static constexpr int kMinBits = 10;
+  static constexpr int kMaxBits = 26;
+  static constexpr uint32_t kMultipliers[kLevels] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du,
+                                                     0x27D4EB2Fu};
+
+  struct Level {
+    int bits;
+    size_t offset;
+  };
+
+  // Places h[0..n) in the table of level lv; returns the hashes found equal
+  // to a placed one, appends the others that found their slot taken to the
+  // overflow list at over (which may be where h is read, behind it).
+  int64_t place(const Level& lv, uint32_t mult, const uint32_t* h, int64_t n, int64_t& over) {
+    const int low = 32 - lv.bits;
+    Placement p{table_.data() + lv.offset, overflow_.data(), mult, low, (1u << low) - 1,
+                (epoch_ & ((1u << lv.bits) - 1)) << low, 0, over};
+#ifdef QUIB_SCAN_X86
+    if (wide_) {
+      p.runWide(h, n);
+    } else {
+      p.run(h, n);
+    }
+#else
+    p.run(h, n);
+#endif
+    over = p.out;
+    return p.equal;
+  }
+
+  // Conflicts among the n hashes of the overflow list.
+  int64_t countOverflow(int64_t n) {
+    int64_t equal = 0;
+    for (int k = 1; k < kLevels && n > 64; ++k) {
+      int64_t next = 0;
+      equal += place(levels_[k], kMultipliers[k], overflow_.data(), n, next);
+      n = next;
+    }
+    std::sort(overflow_.begin(), overflow_.begin() + n);
+    for (int64_t i = 1; i < n; ++i) equal += overflow_[static_cast<size_t>(i)] == overflow_[static_cast<size_t>(i - 1)];
+    return equal;
+  }
+
+  std::vector<uint32_t> table_;
+  Level levels_[kLevels];
+  std::vector<uint32_t> overflow_;
+  uint32_t epoch_ = 0;
+  bool wide_ = hasWidePlacement();
+  uint32_t buf_[kBlock];
+};
+
+}  // namespace
+
+struct ScanChaosPool::Impl {
+  Columns cols;
+  std::vector<std::unique_ptr<Counter>> counters;  // the caller's is the last
+  std::vector<std::thread> workers;
+
+  std::mutex m;
+  std::condition_variable wake;
+  std::condition_variable done;
+  uint64_t generation = 0;
+  size_t busy = 0;
+  bool stop = false;
+
+  // The current chunk, set under m before generation changes.
+  uint32_t seed = 0;
+  uint64_t first = 0;
+  int64_t count = 0;
+  int32_t limit32 = 0;
+  ScanValueCount* out = nullptr;
+  std::atomic<int64_t> next{0};
+
+  Impl(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines) : cols(hash, lines) {}
+
+  void work(Counter& counter) {
+    for (int64_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+      out[i] = counter.count(cols, seed, static_cast<uint32_t>(first + static_cast<uint64_t>(i)), limit32);
+  }
+
+  void workerLoop(Counter& counter) {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+      wake.wait(lock, [&] { return stop || generation != seen; });
+      if (stop) return;
+      seen = generation;
+      lock.unlock();
+      work(counter);
+      lock.lock();
+      if (--busy == 0) done.notify_one();
+    }
+  }
+};
+
+ScanChaosPool::ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads)
+    : impl_(std::make_unique<Impl>(hash, lines)) {
+  const int n = std::max(threads, 1);
+  for (int t = 0; t < n; ++t) impl_->counters.push_back(std::make_unique<Counter>(impl_->cols.lineCount()));
+  for (int t = 0; t + 1 < n; ++t)
+    impl_->workers.emplace_back([this, t] { impl_->workerLoop(*impl_->counters[static_cast<size_t>(t)]); });
+}
+
+ScanChaosPool::~ScanChaosPool() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->stop = true;
+  }
+  impl_->wake.notify_all();
+  for (std::thread& w : impl_->workers) w.join();
+}
+
+int ScanChaosPool::threads() const { return static_cast<int>(impl_->counters.size()); }
+
+void ScanChaosPool::countChunk(uint32_t seed, uint64_t first, int64_t count, int32_t limit32,
+                               ScanValueCount* out) {
+  Impl& p = *impl_;
+  {
+    std::lock_guard<std::mutex> lock(p.m);
+    p.seed = seed;
+    p.first = first;
+    p.count = count;
+    p.limit32 = limit32;
+    p.out = out;
+    p.next.store(0, std::memory_order_relaxed);
+    p.busy = p.workers.size();
+    ++p.generation;
+  }
+  p.wake.notify_all();
+  p.work(*p.counters.back());
+  std::unique_lock<std::mutex> lock(p.m);
+  p.done.wait(lock, [&] { return p.busy == 0; });
+}
+
+int scanChaosThreads(uint64_t values) {
+  int n = osCpuCount();
+  CxStr1p text;
+  unsigned wanted = 0;
+  if (osEnvSet(text, "QUIB_THREADS") && toU32(wanted, text) && wanted > 0 &&
+      wanted < static_cast<unsigned>(n))
+    n = static_cast<int>(wanted);
+  if (values < static_cast<uint64_t>(n)) n = static_cast<int>(std::max<uint64_t>(values, 1));
+  return n;
+}

@@ -1,0 +1,49 @@
+// The fast conflict count of scan-chaos: the lines are stored once, grouped
+// by length and column by column for the hash/ column kernels; each thread
+// counts into its own table; a pool of threads shares the chaos values of a
+// run. Every result equals scanChaosConflictsRef for the same value.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/containers.h"
+#include "hash/hash.h"
+
+// The outcome of one chaos value, as the reference count gives it: with a
+// positive limit a count that exceeds it stops at limit + 1, complete false.
+struct ScanValueCount {
+  int32_t conflicts = 0;
+  bool complete = true;
+};
+
+class ScanChaosPool {
+public:
+  // Prepares the lines for hash (one of the method buffer hashes; any other
+  // buffer hash is called line by line) and starts threads - 1 workers; the
+  // caller's thread is the last one. The lines must outlive the pool.
+  ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads);
+  ~ScanChaosPool();
+  ScanChaosPool(const ScanChaosPool&) = delete;
+  ScanChaosPool& operator=(const ScanChaosPool&) = delete;
+
+  // Counts the count chaos values first, first + 1, ... (count at most
+  // kScanChunkValues, all below 2^32) for seed into out[0..count). Blocks
+  // until all are done.
+  void countChunk(uint32_t seed, uint64_t first, int64_t count, int32_t limit32,
+                  ScanValueCount* out);
+
+  int threads() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Chaos values counted between two looks of the output loop: the results of
+// one chunk are the only memory that depends on the interval.
+inline constexpr int64_t kScanChunkValues = 512;
+
+// Threads for a scan of `values` chaos values: the CPUs the process may use,
+// lowered by a positive QUIB_THREADS, at most one per value, at least 1.
+int scanChaosThreads(uint64_t values);

@@ -1,0 +1,154 @@
+// Scan-chaos benchmark, run by bench/scan_bench.sh:
+//   quib_bench_scan write DIR          writes DIR/words.txt and DIR/urls.txt
+//   quib_bench_scan run FILE C0 C1 R   times, on the lines of FILE, method sma,
+//                                      seed 0, chaos C0..C1, R repetitions:
+//     - the column kernel alone on ideal data (one length, lanes full), in
+//       byte-steps per second on one thread;
+//     - the reference count (one hash and one tree insertion per line) on a
+//       few values, scaled per value to the interval;
+//     - the fast count on one thread and on every thread.
+// Inputs are generated with a fixed seed, so every run sees the same bytes.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "algo/scan_chaos.h"
+#include "algo/scan_fast.h"
+#include "core/fileio.h"
+#include "core/containers.h"
+#include "hash/columns.h"
+
+namespace {
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Dictionary-like words (about 8.4 bytes, no repeats) and URL-like lines
+// (about 60 bytes).
+bool writeInputs(const std::string& dir) {
+  std::mt19937 rng(20261212);
+  const char* letters = "abcdefghijklmnopqrstuvwxyz";
+  auto word = [&](int lo, int hi) {
+    std::string s(static_cast<size_t>(lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1))), 'a');
+    for (char& c : s) c = letters[rng() % 26];
+    return s;
+  };
+  std::vector<std::string> words;
+  std::normal_distribution<double> len(8.9, 2.6);
+  while (words.size() < 100000) {
+    const int n = std::clamp(static_cast<int>(len(rng)), 2, 20);
+    words.push_back(word(n, n));
+  }
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  while (words.size() < 100000) words.push_back(word(12, 16));
+  std::string w;
+  for (const std::string& s : words) w.append(s).append("\n");
+  std::string u;
+  for (int i = 0; i < 100000; ++i) {
+    u.append("https://www.").append(word(5, 12)).append(".com/").append(word(3, 9));
+    for (int k = static_cast<int>(rng() % 3); k < 4; ++k) u.append("/").append(word(3, 8));
+    u.append("?id=").append(std::to_string(rng() % 1000000)).append("\n");
+  }
+  FILE* f1 = fopen((dir + "/words.txt").c_str(), "wb");
+  FILE* f2 = fopen((dir + "/urls.txt").c_str(), "wb");
+  bool ok = f1 && f2 && fwrite(w.data(), 1, w.size(), f1) == w.size() &&
+            fwrite(u.data(), 1, u.size(), f2) == u.size();
+  if (f1) ok = fclose(f1) == 0 && ok;
+  if (f2) ok = fclose(f2) == 0 && ok;
+  return ok;
+}
+
+// Byte-steps per second of the sma kernel over 2048 lines of 64 bytes.
+double kernelRate() {
+  const HashColumnsKernel k = hashColumnsFor(hash1Sma_S1C1Buf);
+  const int64_t lanes = 2048, steps = 64;
+  std::vector<unsigned char> cols(static_cast<size_t>(lanes * steps));
+  std::mt19937 rng(1);
+  for (auto& b : cols) b = static_cast<unsigned char>(rng());
+  std::vector<uint32_t> out(static_cast<size_t>(lanes));
+  std::vector<double> rates;
+  for (int rep = 0; rep < 5; ++rep) {
+    const int calls = 2000;
+    const double t0 = now();
+    for (int c = 0; c < calls; ++c) k.fn(out.data(), cols.data(), lanes, lanes, steps, 0, 1000u + static_cast<uint32_t>(c));
+    rates.push_back(double(calls) * lanes * steps / (now() - t0));
+  }
+  return median(rates);
+}
+
+double fastSeconds(const Vect1p_Vobj<CxStr1p>& lines, int threads, uint32_t c0, uint32_t c1) {
+  ScanChaosPool pool(hash1Sma_S1C1Buf, lines, threads);
+  ScanValueCount counts[kScanChunkValues];
+  const double t0 = now();
+  for (uint64_t c = c0; c <= c1; c += kScanChunkValues) {
+    const int64_t n = static_cast<int64_t>(std::min<uint64_t>(kScanChunkValues, c1 - c + 1));
+    pool.countChunk(0, c, n, 0, counts);
+  }
+  return now() - t0;
+}
+
+int runBench(const char* file, uint32_t c0, uint32_t c1, int reps) {
+  CxStr1p text;
+  Vect1p_Vobj<CxStr1p> lines;
+  if (!strFileLoadFd(CxStr1p(file), text, nullptr, 0) || !convFromTextOneNL(lines, text)) {
+    fprintf(stderr, "cannot load %s\n", file);
+    return 1;
+  }
+  int64_t bytes = 0;
+  for (const CxStr1p& l : lines) bytes += l.len();
+  const double values = double(c1) - c0 + 1;
+  const int all = scanChaosThreads(static_cast<uint64_t>(values));
+
+  // The reference on a few values spread over the interval.
+  Set_Kobj<long long> set;
+  std::vector<double> refPer;
+  for (int rep = 0; rep < reps; ++rep) {
+    const int probe = 4;
+    const double t0 = now();
+    for (int i = 0; i < probe; ++i) {
+      bool complete = true;
+      scanChaosConflictsRef(set, hash1Sma_S1C1Buf, lines, 0, c0 + static_cast<uint32_t>((values - 1) * i / probe), 0, complete);
+    }
+    refPer.push_back((now() - t0) / probe);
+  }
+  std::vector<double> one, many;
+  for (int rep = 0; rep < reps; ++rep) {
+    one.push_back(fastSeconds(lines, 1, c0, c1));
+    many.push_back(fastSeconds(lines, all, c0, c1));
+  }
+  const double ref = median(refPer) * values;
+  const double kernel = kernelRate();
+  const double t1 = median(one), tn = median(many);
+  const double work = double(bytes) * values;  // byte-steps of the whole scan
+  printf("%s: %lld lines, %.1f bytes a line, chaos %u..%u (%.0f values), median of %d\n", file,
+         static_cast<long long>(lines.count()), double(bytes) / double(lines.count()), c0, c1, values, reps);
+  printf("| count | seconds | x reference | byte-steps/s per thread | of kernel peak |\n");
+  printf("|---|---:|---:|---:|---:|\n");
+  printf("| reference (tree), scaled from %d values | %.1f | 1 | %.2e | %.1f %% |\n", 4, ref, work / ref, 100 * work / ref / kernel);
+  printf("| fast, 1 thread | %.2f | %.0f | %.2e | %.1f %% |\n", t1, ref / t1, work / t1, 100 * work / t1 / kernel);
+  printf("| fast, %d threads | %.2f | %.0f | %.2e | %.1f %% |\n", all, tn, ref / tn, work / tn / all, 100 * work / tn / all / kernel);
+  printf("| column kernel alone (sma, 64-byte lines) | | | %.2e | 100 %% |\n\n", kernel);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "write") return writeInputs(argv[2]) ? 0 : 1;
+  if (argc == 6 && std::string(argv[1]) == "run")
+    return runBench(argv[2], static_cast<uint32_t>(strtoul(argv[3], nullptr, 0)),
+                    static_cast<uint32_t>(strtoul(argv[4], nullptr, 0)), atoi(argv[5]));
+  fprintf(stderr, "usage: quib_bench_scan write DIR | run FILE C0 C1 REPS\n");
+  return 2;
+}

@@ -1,0 +1,121 @@
+// The fast conflict count against the reference count, value for value: random
+// lines files, intervals, limits and seeds, every method, several thread counts.
+#include "algo/scan_fast.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "algo/scan_chaos.h"
+
+namespace {
+
+struct MethodFn {
+  const char* name;
+  HashBufFn* hash;
+};
+
+// The eight method hashes, and one buffer hash without a column kernel, which
+// the pool calls line by line.
+const MethodFn kMethods[] = {
+    {"ams", hash1Ams_S1C1Buf},     {"sma", hash1Sma_S1C1Buf},
+    {"shams", hash1Shams_S1C1Buf}, {"smash", hash1Smash_S1C1Buf},
+    {"ams4", hash4Ams_S1C1Buf},    {"sma4", hash4Sma_S1C1Buf},
+    {"shams4", hash4Shams_S1C1Buf}, {"smash4", hash4Smash_S1C1Buf},
+    {"sma halves", hash1Sma_Sx2Cx2Buf},
+};
+
+// Lines as a lines file gives them after the split, plus zero bytes: repeats,
+// empty lines, many short lines of few lengths (full kernel lanes), and long
+// lines of many lengths (too few a length to fill lanes).
+Vect1p_Vobj<CxStr1p> randomLines(std::mt19937& rng, int count) {
+  std::vector<std::string> v;
+  for (int i = 0; i < count; ++i) {
+    const unsigned kind = rng() % 16;
+    std::string s;
+    if (kind == 0 && !v.empty()) {
+      s = v[rng() % v.size()];
+    } else if (kind == 1) {
+      s = "";
+    } else if (kind == 2) {
+      s.resize(65 + rng() % 300);
+      for (char& c : s) c = static_cast<char>(rng());
+    } else {
+      s.resize(1 + rng() % 12);
+      for (char& c : s) c = static_cast<char>(kind == 3 ? rng() : 'a' + rng() % 4);
+    }
+    v.push_back(s);
+  }
+  Vect1p_Vobj<CxStr1p> lines;
+  for (const std::string& s : v) lines.addObj(CxStr1p(s.data(), static_cast<long long>(s.size())));
+  return lines;
+}
+
+void expectSameAsReference(ScanChaosPool& pool, HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines,
+                           uint32_t seed, uint64_t first, int64_t count, int32_t limit,
+                           int& stops) {
+  std::vector<ScanValueCount> got(static_cast<size_t>(kScanChunkValues));
+  Set_Kobj<long long> set;
+  for (int64_t done = 0; done < count; done += kScanChunkValues) {
+    const int64_t n = std::min(kScanChunkValues, count - done);
+    pool.countChunk(seed, first + static_cast<uint64_t>(done), n, limit, got.data());
+    for (int64_t i = 0; i < n; ++i) {
+      const auto chaos = static_cast<uint32_t>(first + static_cast<uint64_t>(done + i));
+      bool complete = true;
+      const int32_t want = scanChaosConflictsRef(set, hash, lines, seed, chaos, limit, complete);
+      ASSERT_EQ(got[static_cast<size_t>(i)].conflicts, want) << "chaos " << chaos << " seed " << seed << " limit " << limit;
+      ASSERT_EQ(got[static_cast<size_t>(i)].complete, complete) << "chaos " << chaos;
+      if (!complete) ++stops;
+    }
+  }
+}
+
+TEST(ScanChaosPool, MatchesReferenceForRandomFilesMethodsLimitsAndThreads) {
+  std::mt19937 rng(777);
+  int stops = 0;
+  for (const MethodFn& m : kMethods) {
+    for (int threads : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << m.name << " threads " << threads);
+      const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 200 + static_cast<int>(rng() % 1500));
+      ScanChaosPool pool(m.hash, lines, threads);
+      ASSERT_EQ(pool.threads(), threads);
+      // Low multipliers and the top bit give many conflicts; 0 makes almost
+      // every hash equal; random values few.
+      const uint64_t firsts[] = {0, 1 + rng() % 40, 0x7FFFFFF8u, 65530, rng(), 0xFFFFFFF0u};
+      for (uint64_t first : firsts) {
+        const int64_t count = std::min<int64_t>(1 + rng() % 24, 0x100000000 - static_cast<int64_t>(first));
+        const int32_t limits[] = {0, 1, static_cast<int32_t>(rng() % 50), 1000000};
+        const int32_t limit = limits[rng() % 4];
+        expectSameAsReference(pool, m.hash, lines, rng(), first, count, limit, stops);
+      }
+    }
+  }
+  EXPECT_GT(stops, 0);  // the limits really cut counts short
+}
+
+// More values than a table keeps apart before it is cleared, and a chunk
+// split across threads, on a small file.
+TEST(ScanChaosPool, LongIntervalAcrossTableClearing) {
+  std::mt19937 rng(99);
+  const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 40);
+  for (int threads : {1, 2}) {
+    ScanChaosPool pool(hash1Ams_S1C1Buf, lines, threads);
+    int stops = 0;
+    expectSameAsReference(pool, hash1Ams_S1C1Buf, lines, 5, 1000, 2600, 3, stops);
+  }
+}
+
+TEST(ScanChaosPool, NoLinesNoConflicts) {
+  const Vect1p_Vobj<CxStr1p> lines;
+  ScanChaosPool pool(hash4Sma_S1C1Buf, lines, 2);
+  ScanValueCount out[3];
+  pool.countChunk(0, 1000, 3, 1, out);
+  for (const ScanValueCount& v : out) {
+    EXPECT_EQ(v.conflicts, 0);
+    EXPECT_TRUE(v.complete);
+  }
+}
+
+}  // namespace

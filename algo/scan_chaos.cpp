@@ -7,6 +7,7 @@
 
 #include "algo/actions.h"
 #include "algo/scan_fast.h"
+#include "algo/scan_progress.h"
 #include "app/app.h"
 #include "app/conf.h"
 #include "app/elapsed.h"
@@ -54,16 +55,14 @@ bool scanChaosRow(uint32_t seed, uint32_t chaos, ScanValueCount value, int32_t l
   return true;
 }
 
-// Called after each chunk of rows is out, with the values done and the
-// values of the interval.
-using ScanChunkDoneFn = void(uint64_t done, uint64_t total);
-
 // One block of the table for one seed: header, a row per chaos value within
 // the limit, the closing lines. The pool counts the values chunk by chunk;
 // the rows and verbose lines of a chunk are printed here, in interval order,
-// once the chunk is counted.
+// once the chunk is counted, and the progress line (seed seedNo of seeds) is
+// brought up to date.
 bool scanChaosSeed(ScanChaosPool& pool, uint32_t seed, uint32_t start, uint32_t end,
-                   int32_t limit32, const char* method, ScanChunkDoneFn* onChunkDone) {
+                   int32_t limit32, const char* method, ScanProgress& progress, long long seedNo,
+                   long long seeds) {
   if (!tableOk(echos())) return false;
   if (!tableOk(echof("    Chaos init  (%s) 0x%08X %11u", tagOf(start), start, start))) return false;
   if (!tableOk(echof("    Chaos limit (%s) 0x%08X %11u", tagOf(end), end, end))) return false;
@@ -86,7 +85,7 @@ bool scanChaosSeed(ScanChaosPool& pool, uint32_t seed, uint32_t start, uint32_t 
       if (!scanChaosRow(seed, chaos, counts[i], limit32, method, verbose, rows)) return false;
     }
     done += static_cast<uint64_t>(n);
-    if (onChunkDone != nullptr) onChunkDone(done, total);
+    progress.update(static_cast<long long>(done), static_cast<long long>(total), seedNo, seeds);
   }
 
   if (!tableOk(echos("-.-\t-.----\t-.----\t-.---------\t-.--------\t-.-"))) return false;
@@ -145,10 +144,13 @@ bool algoScanChaos() {
   chaosInterval(conf.chaosList, start, end);
   const uint64_t values = start <= end ? uint64_t(end) - start + 1 : 0;
   ScanChaosPool pool(AlgoOps::hashBuf, lines, scanChaosThreads(values));
-  for (const CxStr1p& seedText : conf.seeds) {
+  ScanProgress progress(ScanProgress::consoleIo());
+  const long long seeds = conf.seeds.count();
+  for (long long k = 0; k < seeds; ++k) {
     unsigned seed = 0;
-    if (!toU32(seed, seedText)) return false;
-    if (!scanChaosSeed(pool, seed, start, end, limit32, conf.method.cstr(), nullptr)) return false;
+    if (!toU32(seed, conf.seeds[k])) return false;
+    if (!scanChaosSeed(pool, seed, start, end, limit32, conf.method.cstr(), progress, k + 1, seeds))
+      return false;
   }
   return true;
 }

@@ -1,0 +1,39 @@
+// Fast scan-chaos counts: for fuzzed lines, methods, seeds, intervals, limits
+// and thread counts, every chaos value gets exactly the count and the
+// completeness of the reference tree count.
+#include <algorithm>
+#include <string>
+
+#include "algo/scan_chaos.h"
+#include "algo/scan_fast.h"
+#include "core/containers.h"
+#include "fuzz/fuzz_support.h"
+#include "hash/hash_methods.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 8192) return -1;
+  fuzz::Input in(data, size);
+  const HashMethod& method = kHashMethods[in.byte() % kHashMethodCount];
+  const uint32_t seed = in.u32();
+  const uint32_t first = in.u32();
+  const int64_t count = std::min<int64_t>(1 + in.byte() % 64, int64_t{0x100000000} - first);
+  const int32_t limit32 = in.byte() % 6;  // 0: no limit
+  const int threads = 1 + in.byte() % 3;
+  const std::string text = in.rest();
+
+  Vect1p_Vobj<CxStr1p> lines;
+  if (!convFromTextOneNL(lines, fuzz::toCx(text))) return 0;
+  ScanChaosPool pool(method.s1c1Buf, lines, threads);
+  ScanValueCount fast[kScanChunkValues];
+  pool.countChunk(seed, first, count, limit32, fast);
+
+  Set_Kobj<long long> set;
+  for (int64_t i = 0; i < count; ++i) {
+    bool complete = true;
+    const int32_t ref = scanChaosConflictsRef(set, method.s1c1Buf, lines, seed,
+                                              first + static_cast<uint32_t>(i), limit32, complete);
+    FUZZ_CHECK(fast[i].conflicts == ref);
+    FUZZ_CHECK(fast[i].complete == complete);
+  }
+  return 0;
+}

@@ -22,7 +22,7 @@ constexpr int kErrInval = 22;
 constexpr int kErrPipe = 32;
 
 // Turns the platform's reporting of pipe conditions into the codes above. op is
-// "fr"/"fw" for file reads/writes, "pr"/"pw" for pipes. Linux has no separate
+// "fr"/"fw" for file reads/writes, "pr"/"pw" for pipes. POSIX has no separate
 // last-error value: callers pass 0.
 int errnrAdapt(int errnoValue, int lastError, const char* op);
 int errnrGetAdapt(const char* op);  // adapts errno and the system's last error

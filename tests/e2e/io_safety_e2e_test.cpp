@@ -76,6 +76,9 @@ TEST(IoSafetyE2E, SameFileByRelativeNamesIsRefused) {
 // Standard output redirected to the input file (as "quib -a -i f >> f" would
 // do) is the same file too: reading what it appends would never end.
 TEST(IoSafetyE2E, StandardOutputOnTheInputFileIsRefused) {
+  if (e2e::quibIsWindows())
+    GTEST_SKIP() << "Wine gives no file identity for a standard handle redirected to a file "
+                    "(GetFileInformationByHandle fails on it), so the program cannot see the match there";
   e2e::TempDir dir;
   ASSERT_TRUE(dir.write("data.bin", ""));
   e2e::RunOptions o;
@@ -89,14 +92,15 @@ TEST(IoSafetyE2E, StandardOutputOnTheInputFileIsRefused) {
 }
 
 TEST(IoSafetyE2E, DirectoryAsInputIsAReadError) {
+  // Windows refuses to open a directory as a file at all.
+  const std::string failure = e2e::quibIsWindows() ? "Cannot open input file '" : "Cannot read from file '";
   for (const Action& act : kActions) {
     SCOPED_TRACE(act.name);
     e2e::TempDir dir;
     ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
     const e2e::RunResult r = run(with(act.args, {"-i", dir.file("sub"), "-o", dir.file("out.bin")}));
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(hasInOrder(r.err, {error("Cannot read from file '" + dir.file("sub") + "'"), error(act.closing)}))
-        << r.err;
+    EXPECT_TRUE(hasInOrder(r.err, {error(failure + dir.file("sub") + "'"), error(act.closing)})) << r.err;
     EXPECT_FALSE(has(r.err, "data size"));
   }
 }

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "core/strutil.h"
@@ -145,6 +147,75 @@ TEST(WinStartup, OwnExecutablePathDirectoryAndName) {
   CxStr1p dir = fsExeDir();
   EXPECT_TRUE(pathIsAbsolute(dir));
   EXPECT_EQ(dir.data[dir.len() - 1], '/');
+}
+
+// Starts program with the given command line in cwd (PATH as now) and
+// returns the "key=value" lines the start-up probe prints.
+std::map<std::string, std::string> runProbe(const std::string& program, std::string cmdLine, const std::string& cwd) {
+  std::map<std::string, std::string> out;
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return out;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = writeEnd;
+  si.hStdError = writeEnd;
+  PROCESS_INFORMATION pi{};
+  const BOOL started = CreateProcessA(program.c_str(), cmdLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      cwd.c_str(), &si, &pi);
+  CloseHandle(writeEnd);
+  std::string text;
+  char buf[4096];
+  DWORD got = 0;
+  while (started && ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+  CloseHandle(readEnd);
+  if (!started) return out;
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return out;
+}
+
+TEST(WinStartupProcess, QuotedFullNameAndBareNameThroughPath) {
+  TempTree t;
+  fs::create_directories(t / "Tools");
+  fs::create_directories(t / "cwd");
+  fs::copy_file(QUIB_EXE_PROBE, t / "Tools\\quib.exe");
+  fs::copy_file(QUIB_EXE_PROBE, t / "cwd\\quib.exe");
+  const std::string tools = t / "Tools\\quib.exe";
+
+  // Quoted: taken as written, drive letter included; cwd is slash converted.
+  std::map<std::string, std::string> r = runProbe(tools, "\"" + tools + "\" -h", t / "cwd");
+  ASSERT_EQ(r["steps"], "111111");
+  EXPECT_EQ(r["path"], slashed("\"" + tools).substr(1));
+  EXPECT_EQ(r["dir"], slashed("\"" + t / "Tools\\").substr(1));
+  EXPECT_EQ(r["name"], "quib");
+  EXPECT_EQ(r["cwd"], slashed(t / "cwd"));
+
+  // A bare name: the first "PATH" directory that holds it, even though the
+  // working directory holds one too (the program started is that one).
+  {
+    PathEnv env(t / "none" + ";" + t / "Tools");
+    r = runProbe(tools, "quib -h", t / "cwd");
+  }
+  EXPECT_EQ(r["path"], t / "Tools" + "/quib.exe");
+  EXPECT_EQ(r["name"], "quib");
+
+  // The program found first is not the one running: the system's own name of
+  // the running file is taken instead.
+  {
+    PathEnv env(t / "Tools");
+    r = runProbe(t / "cwd\\quib.exe", "quib -h", t / "cwd");
+  }
+  EXPECT_EQ(r["path"], slashed(t / "cwd\\quib.exe"));
 }
 
 TEST(WinRealPath, RelativePathsBecomeAbsoluteAndMissingFilesFail) {

@@ -1,17 +1,15 @@
 #include "core/fileio.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/fileio_hooks.h"
+#include "core/fileio_os.h"
 #include "core/strutil.h"
 
-FdReadCall fdHookRead = ::read;
-FdWriteCall fdHookWrite = ::write;
+FdReadCall fdHookRead = osFdRead;
+FdWriteCall fdHookWrite = osFdWrite;
 
 namespace {
 
@@ -50,6 +48,7 @@ bool readLoop(bool handleOk, char* buf, long long& count, int& err, Call call,
   for (;;) {
     err = 0;
     errno = 0;
+    osLastErrorClear();
     long long r = call(buf + count, minLL(want - count, chunk));
     if (r > 0) {
       count += r;
@@ -77,6 +76,7 @@ bool writeLoop(Call call, const char* data, long long& count, int& err, long lon
   while (count < want) {
     err = 0;
     errno = 0;
+    osLastErrorClear();
     long long r = call(data + count, minLL(want - count, chunkMax));
     if (r > 0) {
       count += r;
@@ -155,8 +155,7 @@ int errnrAdapt(int errnoValue, int lastError, const char* op) {
   return errnoValue;
 }
 
-// Linux reports everything through errno; there is no second error value.
-int errnrGetAdapt(const char* op) { return errnrAdapt(errno, 0, op); }
+int errnrGetAdapt(const char* op) { return errnrAdapt(errno, osLastError(), op); }
 
 bool errIsReadAgain(int code) { return code == kErrAgain || code == kErrIntr || code == kErrInval; }
 
@@ -169,22 +168,23 @@ int fdOpen(const char* path, const char* mode) {
   if (strcmp(path, "/dev/stdin") == 0) return 0;
   if (strcmp(path, "/dev/stdout") == 0) return 1;
   if (strcmp(path, "/dev/stderr") == 0) return 2;
-  int flags = O_RDONLY;
+  if (strcmp(path, "/dev/null") == 0) path = kOsNullDevice;
+  OsOpenFlags f;
   for (const char* m = mode; *m; ++m) {
     switch (*m) {
-      case 'a': flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-      case 't': flags |= O_WRONLY | O_CREAT; break;
-      case 'w': flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-      // 'b' (binary) adds nothing: Linux descriptors never translate line ends.
+      case 'a': f.write = f.create = f.append = true; break;
+      case 't': f.write = f.create = true; break;
+      case 'w': f.write = f.create = f.truncate = true; break;
+      // 'b' adds nothing: every descriptor is opened untranslated.
       default: break;
     }
   }
-  return ::open(path, flags, 0666);
+  return osFdOpen(path, f);
 }
 
 bool fdClose(int fd) {
   if (fd < 3) return true;
-  return ::close(fd) == 0;
+  return osFdClose(fd);
 }
 
 FILE* fsOpen(const char* path, const char* mode) {
@@ -192,7 +192,13 @@ FILE* fsOpen(const char* path, const char* mode) {
   if (strcmp(path, "/dev/stdin") == 0) return stdin;
   if (strcmp(path, "/dev/stdout") == 0) return stdout;
   if (strcmp(path, "/dev/stderr") == 0) return stderr;
-  return fopen(path, mode);
+  if (strcmp(path, "/dev/null") == 0) path = kOsNullDevice;
+  // Data streams are never translated: a text-mode stream would turn line
+  // ends and end its input at a Ctrl-Z byte.
+  if (strchr(mode, 'b') != nullptr) return fopen(path, mode);
+  char binMode[16];
+  if (snprintf(binMode, sizeof binMode, "%sb", mode) >= static_cast<int>(sizeof binMode)) return nullptr;
+  return fopen(path, binMode);
 }
 
 bool fsClose(FILE* fp) {

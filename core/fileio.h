@@ -3,7 +3,7 @@
 // times and report an errno-style code through an out-argument; nothing is printed.
 // The names "/dev/stdin", "/dev/stdout", "/dev/stderr" reach the standard
 // descriptors and streams, which the close functions never close; "/dev/null"
-// opens the null device.
+// opens the null device. Files are always opened untranslated (binary).
 #pragma once
 
 #include <cstdio>
@@ -22,10 +22,10 @@ constexpr int kErrInval = 22;
 constexpr int kErrPipe = 32;
 
 // Turns the platform's reporting of pipe conditions into the codes above. op is
-// "fr"/"fw" for file reads/writes, "pr"/"pw" for pipes. Linux has no separate
+// "fr"/"fw" for file reads/writes, "pr"/"pw" for pipes. POSIX has no separate
 // last-error value: callers pass 0.
 int errnrAdapt(int errnoValue, int lastError, const char* op);
-int errnrGetAdapt(const char* op);  // adapts the current errno
+int errnrGetAdapt(const char* op);  // adapts errno and the system's last error
 bool errIsReadAgain(int code);      // 11, 4, 22
 bool errIsWriteAgain(int code);     // 11, 4, 16, 2
 
@@ -34,7 +34,8 @@ bool errIsWriteAgain(int code);     // 11, 4, 16, 2
 // -1 on failure or for a null/empty path or null mode.
 int fdOpen(const char* path, const char* mode);
 bool fdClose(int fd);  // true without closing anything for fd < 3
-FILE* fsOpen(const char* path, const char* mode);  // mode goes to fopen unchanged
+// mode goes to fopen with a 'b' added when it has none.
+FILE* fsOpen(const char* path, const char* mode);
 bool fsClose(FILE* fp);  // true for null and the standard streams (not closed)
 int fsGetFD(FILE* fp);   // -1 for null
 

@@ -1,6 +1,6 @@
 // Test seam for the descriptor transfers: the raw read and write calls behind the
-// cbuf...Fd functions go through these two pointers. They point at POSIX read and
-// write; tests may point them at fakes to inject failures, and must restore them.
+// cbuf...Fd functions go through these two pointers. They point at the system's
+// read and write (fileio_os.h); tests may point them at fakes to inject failures, and must restore them.
 // The program itself never changes them.
 #pragma once
 

@@ -24,4 +24,6 @@ bool osCwdSet(CxStr1p& out);
 
 // Absolute path of the running executable from the way the process was
 // started (origCwd resolves relative names); false and empty when not found.
+// Where backslash separates, the command line is slash converted before the
+// search; a "PATH" directory in the result is kept as it is written there.
 bool osExePathFindSet(CxStr1p& out, const CxStr1p& origCwd);

@@ -81,8 +81,9 @@ CxStr1p fsCwd() {
 bool fsExePathSet(CxStr1p& out) {
   if (!g_exePath.isSet()) {
     CxStr1p p;
+    // Converted by the platform side: only the command line is, and a "PATH"
+    // directory in the result stays as it is written there.
     osExePathFindSet(p, fsOrigCwd());
-    toSlashIfNeeded(p);
     g_exePath.store(p);
   }
   g_exePath.get(out);

@@ -154,6 +154,29 @@ TEST(ApplyE2E, StandardInputToStandardOutputThroughPipes) {
   EXPECT_TRUE(hasInOrder(r.err, {info("input file  '/dev/stdin'"), info("output file '/dev/stdout'"), info("data size 3000")}));
 }
 
+// Line ends and a Ctrl-Z byte are data like any other, in files and through
+// the standard streams: a text-mode stream would turn CR LF into LF, add CR
+// before LF on output and end the input at Ctrl-Z.
+TEST(ApplyE2E, LineEndsAndCtrlZPassUnchanged) {
+  const std::string data = "ab\r\ncd\n\x1a" "ef\r\r\n\x1a\x1a\r\ngh\n\n\r"s;
+  const std::vector<std::string> key = {"-a", "-m", "sma", "-s", "7", "-c", "5", "-c", "9"};
+  const std::string want = applyModel(hash1Sma_ApplyBuf_S1CaR1, data, 7, {5, 9}, 1);
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("in.bin", data));
+  const e2e::RunResult files = run(cat(key, {"-i", dir.file("in.bin"), "-o", dir.file("out.bin")}));
+  ASSERT_EQ(files.exitCode, 0) << files.err;
+  EXPECT_EQ(dir.read("out.bin"), want);
+
+  // Through the standard streams, and back: applying again restores the input.
+  const e2e::RunResult there = run(key, data);
+  ASSERT_EQ(there.exitCode, 0) << there.err;
+  EXPECT_EQ(there.out, want);
+  const e2e::RunResult restored = run(key, there.out);
+  ASSERT_EQ(restored.exitCode, 0) << restored.err;
+  EXPECT_EQ(restored.out, data);
+  EXPECT_EQ(restored.err.find('\r'), std::string::npos) << restored.err;
+}
+
 TEST(ApplyE2E, VerifyPassesOnGoodData) {
   std::mt19937 rng(6);
   const std::string data = randomBytes(rng, 400);

@@ -134,7 +134,7 @@ TEST_P(FrameE2E, Runs) {
   const e2e::RunResult r = e2e::runQuib(o);
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.out, c.out);
-  const std::string cwd = std::filesystem::canonical(dir.path()).string();
+  const std::string cwd = e2e::quibPathOf(std::filesystem::canonical(dir.path()).string());
   EXPECT_TRUE(e2e::matchText(replaceAll(c.err, "{CWD}", cwd), r.err))
       << "stderr was:\n" << r.err << "\nexpected:\n" << c.err;
   EXPECT_EQ(r.exitCode, c.exitCode);
@@ -264,6 +264,9 @@ TEST(FrameE2EOutput, ArgumentsFromEmptyStdin) {
 
 // A failed start-up step is reported once the log exists; help still prints.
 TEST(FrameE2EOutput, FailedStartUpStepIsReported) {
+  if (e2e::quibIsWindows())
+    GTEST_SKIP() << "cannot happen on Windows: a directory that is a process's working directory "
+                    "cannot be removed, and Wine starts a program in an existing directory";
   e2e::TempDir dir;
   const std::string gone = dir.file("gone");
   ASSERT_TRUE(std::filesystem::create_directory(gone));

@@ -73,6 +73,24 @@ TEST(HexKeyE2E, WordsFromInputBytes) {
   }
 }
 
+// Line ends and a Ctrl-Z byte are data like any other, on every path in and
+// out: a text-mode stream would turn CR LF into LF and end the input at Ctrl-Z.
+TEST(HexKeyE2E, LineEndsAndCtrlZPassUnchanged) {
+  const std::string data = "ab\r\ncd\n\x1a" "ef\r\r\n\x1a\x1a\r\ngh\n"s;
+  const std::string want = hexModel(data, false);
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("in.bin", data));
+  const e2e::RunResult files = run({"--hk", "-i", dir.file("in.bin"), "-o", dir.file("out.txt")});
+  ASSERT_EQ(files.exitCode, 0) << files.err;
+  EXPECT_EQ(dir.read("out.txt"), want);
+  EXPECT_TRUE(has(files.err, info(fmt("data size %zu", data.size())))) << files.err;
+
+  const e2e::RunResult pipes = run({"--hk"}, data);
+  ASSERT_EQ(pipes.exitCode, 0) << pipes.err;
+  EXPECT_EQ(pipes.out, want);
+  EXPECT_EQ(pipes.err.find('\r'), std::string::npos) << pipes.err;
+}
+
 // Many blocks of 4095 bytes, with zero bytes and words across block edges.
 TEST(HexKeyE2E, LongInputStreamsAcrossReadBlocks) {
   std::mt19937 rng(77);

@@ -9,7 +9,9 @@
 //   EXPECT_TRUE(e2e::matchText("\n~~ quib | Done | Time {TIME} | ret_code: 0\n", r.err));
 //
 // Link the target quib_e2e_support; it knows the path of the quib binary and
-// makes sure the binary is built first.
+// makes sure the binary is built first. Configured with QUIB_E2E_EXE (another
+// build's program) and QUIB_E2E_LAUNCHER (a command put in front of it, e.g.
+// Wine for the Windows quib.exe), the same tests check that program.
 #pragma once
 
 #include <string>
@@ -60,9 +62,17 @@ struct RunResult {
 
 // Absolute path of the quib binary under test.
 const char* quibExe();
+// The command that starts it, or "" when it is started directly.
+const char* quibLauncher();
+// The program under test is the Windows one (started through Wine).
+bool quibIsWindows();
+// An absolute host path as the program under test sees it: Wine shows the
+// root directory as drive Z: ("z:/tmp/x" after the program's slash conversion).
+std::string quibPathOf(const std::string& hostPath);
 
 RunResult runProgram(const std::string& exe, const RunOptions& options);
-inline RunResult runQuib(const RunOptions& options) { return runProgram(quibExe(), options); }
+// Runs quib through its launcher when there is one.
+RunResult runQuib(const RunOptions& options);
 
 // Whole-text match of `actual` against `pattern`, which is literal text except:
 //   {TIME} an elapsed time as the run summary prints it ("0.012 sec",

@@ -1,0 +1,29 @@
+// The system calls behind fileio.cpp, one small implementation per system
+// (fileio_os_posix.cpp, fileio_os_win.cpp), so the transfer logic itself
+// stays the same everywhere. Every descriptor is opened untranslated: on
+// systems with a text mode, line ends and a Ctrl-Z byte pass unchanged.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+struct OsOpenFlags {
+  bool write = false;
+  bool create = false;
+  bool truncate = false;
+  bool append = false;
+};
+
+// The system's name of the device that discards writes and reads as empty.
+extern const char* const kOsNullDevice;
+
+// Opens path untranslated, new files with permission bits 0666; -1 on failure.
+int osFdOpen(const char* path, OsOpenFlags flags);
+bool osFdClose(int fd);
+ssize_t osFdRead(int fd, void* buf, size_t n);
+ssize_t osFdWrite(int fd, const void* buf, size_t n);
+// The system's own error value of the last failed call (0 where errno says
+// everything), and clearing it before a call.
+int osLastError();
+void osLastErrorClear();

@@ -1,0 +1,136 @@
+// Windows side of the start-up services.
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/strutil.h"
+#include "platform/os.h"
+#include "platform/path.h"
+#include "platform/startup.h"
+#include "platform/win/file_id_win.h"
+#include "platform/win/startup_win.h"
+
+namespace {
+
+int g_stdFdSaved[3] = {-1, -1, -1};
+char g_stdoutBuf[512];
+char g_stderrBuf[512];
+
+// A regular file the runtime marks executable (it does so by the extension).
+bool isExeFile(const CxStr1p& p) {
+  CxStr1p real;
+  if (!realPath_OnWin(real, p)) return false;
+  struct _stat64 st;
+  return _stat64(real.cstr(), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG && (st.st_mode & _S_IEXEC) != 0;
+}
+
+// The running program's own file, as the system loaded it.
+bool moduleFileSet(CxStr1p& out) {
+  char buf[kOsPathArea];
+  const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  if (n == 0 || n >= sizeof buf) {
+    out.setCstr("");
+    return false;
+  }
+  return out.setCstr(buf, n) && pathToSlashSet(out);
+}
+
+// A found name is trusted only when it is the running file itself: the
+// system searches the program's own and the working directory before "PATH",
+// and the command line is chosen by the starting process anyway.
+bool isSelfExe(const CxStr1p& p) {
+  CxStr1p self;
+  FileId_OnWin a, b;
+  if (!moduleFileSet(self) || !fileIdOfPath_OnWin(self.cstr(), a)) return true;  // nothing to compare with
+  return fileIdOfPath_OnWin(p.cstr(), b) && a.isSameFile(b);
+}
+
+}  // namespace
+
+bool exeWordFromCmdLineSet_OnWin(CxStr1p& out, const char* cmdLine) {
+  CxStr1p line(cmdLine);
+  pathToSlashSet(line);
+  long long end = -1;
+  if (!line.isEmpty() && (line.data[0] == '"' || line.data[0] == '\'')) {
+    if (line.findIndex(end, line.data[0], 1)) return out.setCstr(line.cstr() + 1, end - 1);
+    return out.setMove(static_cast<CxStr1p&&>(line));  // not closed: the whole line
+  }
+  if (line.findIndex(end, ' ')) return out.setCstr(line.cstr(), end);
+  return out.setMove(static_cast<CxStr1p&&>(line));
+}
+
+bool osCwdSet(CxStr1p& out) {
+  char buf[kOsPathArea];
+  if (_getcwd(buf, sizeof buf) == nullptr) {
+    out.setCstr("");
+    return false;
+  }
+  return out.setCstr(buf) && !out.isEmpty();
+}
+
+CxStr1p fsFindExeInPathAndDir(const CxStr1p& name, const CxStr1p& dir) {
+  if (name.isEmpty()) return CxStr1p();
+  CxStr1p cand(name);
+  if (!strIsEqIcase(pathExtPart(cand), CxStr1p("exe"))) cand.addCstr(".exe");
+  if (pathIsAbsolute(cand)) return isExeFile(cand) ? cand : CxStr1p();
+
+  // "PATH" directories in order, then dir: the original working directory
+  // comes last.
+  CxStr1p list(getenv("PATH"));
+  list.addVal(';');
+  list.addObj(dir);
+  CxStr1p tok, joined;
+  long long pos = 0;
+  while (strToken(tok, pos, list, CxStr1p(";"), nullptr)) {
+    pathJoinSet(joined, tok, cand);
+    if (isExeFile(joined)) return joined;
+  }
+  return CxStr1p();
+}
+
+bool osExePathFindSet(CxStr1p& out, const CxStr1p& origCwd) {
+  CxStr1p word;
+  exeWordFromCmdLineSet_OnWin(word, GetCommandLineA());
+  CxStr1p found = fsFindExeInPathAndDir(word, origCwd);
+  if (!found.isEmpty() && isSelfExe(found)) {
+    // A relative "PATH" entry gives a relative hit, found from the working
+    // directory, which at start-up is the original one.
+    if (pathIsRelative(found) && !origCwd.isEmpty()) pathJoinSet(found, origCwd, found);
+    return out.setMove(static_cast<CxStr1p&&>(found));
+  }
+  return moduleFileSet(out);
+}
+
+bool fsInitStdFdSave() {
+  if (g_stdFdSaved[2] > 0) return true;
+  for (int i = 0; i < 3; ++i)
+    if (g_stdFdSaved[i] < 0) g_stdFdSaved[i] = _dup(i);
+  return true;
+}
+
+int fsStdFdSaved(int i) { return (i >= 0 && i < 3) ? g_stdFdSaved[i] : -1; }
+
+bool fsInitStd012Binary() {
+  fflush(stdout);
+  fflush(stderr);
+  // _setmode returns the previous mode, or -1 when the descriptor is not open.
+  bool ok = true;
+  for (int fd = 0; fd < 3; ++fd) ok = _setmode(fd, _O_BINARY) != -1 && ok;
+  return ok;
+}
+
+bool fsInitStd12BufferedLine() {
+  fflush(stdout);
+  fflush(stderr);
+  const bool okOut = setvbuf(stdout, g_stdoutBuf, _IOLBF, sizeof g_stdoutBuf) == 0;
+  const bool okErr = setvbuf(stderr, g_stderrBuf, _IOLBF, sizeof g_stderrBuf) == 0;
+  return okOut && okErr;
+}
+
+// No broken-pipe signal here: a write to a closed pipe fails with an error.
+bool fsInitSigPipeIgnore() { return true; }

@@ -41,6 +41,35 @@ void xorPeriod(HashKeystream& k, const unsigned char* in, unsigned char* out, in
   }
 }
 
+// Several rounds from the stored period: each block XORs `rounds` runs of
+// its length. Blocks whose runs do not wrap go in one sweep each.
+void periodicRounds(HashKeystream& k, const unsigned char* in, unsigned char* out,
+                    int64_t length, int64_t block, int32_t rounds) {
+  const int64_t need = block * rounds;
+  int64_t pos = 0;
+  while (pos < length) {
+    const int64_t whole = (length - pos) / block;
+    const int64_t fit = (k.span - k.index) / need;
+    const int64_t blocks = whole < fit ? whole : fit;
+    const unsigned char* key = k.bytes + k.index;
+    for (int64_t b = 0; b < blocks; ++b, pos += block, key += need) {
+      for (int64_t i = 0; i < block; ++i) {
+        unsigned char x = static_cast<unsigned char>(in[pos + i] ^ key[i]);
+        for (int32_t r = 1; r < rounds; ++r) x = static_cast<unsigned char>(x ^ key[r * block + i]);
+        out[pos + i] = x;
+      }
+    }
+    k.index += blocks * need;
+    if (k.index == k.span) k.index = 0;
+    if (pos == length) break;
+    // A block that wraps, or the short last block.
+    const int64_t len = length - pos < block ? length - pos : block;
+    xorPeriod(k, in + pos, out + pos, len);
+    for (int32_t r = 1; r < rounds; ++r) xorPeriod(k, out + pos, out + pos, len);
+    pos += len;
+  }
+}
+
 // The state after the last advance.
 uint32_t current(const HashKeystream& k) {
   if (k.phase != kKeystreamPeriodic) return k.state;
@@ -122,12 +151,14 @@ uint32_t blocksWith(HashKeystream& k, const unsigned char* in, unsigned char* ou
     run(k, in, out, length, advance);
     return current(k);
   }
-  for (int64_t pos = 0; pos < length; pos += block) {
+  int64_t pos = 0;
+  for (; pos < length && k.phase != kKeystreamPeriodic; pos += block) {
     const int64_t len = length - pos < block ? length - pos : block;
     // Later rounds work on what the first one wrote.
     run(k, in + pos, out + pos, len, advance);
     for (int32_t r = 1; r < rounds; ++r) run(k, out + pos, out + pos, len, advance);
   }
+  if (pos < length) periodicRounds(k, in + pos, out + pos, length - pos, block, rounds);
   return current(k);
 }
 

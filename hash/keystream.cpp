@@ -9,22 +9,6 @@ namespace {
 
 using namespace hash_steps;
 
-template <class M>
-struct One {
-  uint32_t c;
-  uint32_t operator()(uint32_t s) const { return M::step(s, c, c); }
-};
-
-template <class M>
-struct Many {
-  const uint32_t* chaos;
-  int64_t count;
-  uint32_t operator()(uint32_t s) const {
-    for (int64_t i = 0; i < count; ++i) s = M::step(s, chaos[i], chaos[i]);
-    return s;
-  }
-};
-
 inline unsigned char keyByte(uint32_t s) { return static_cast<unsigned char>(s >> 4); }
 
 // len bytes from the stored period, wrapping at the end of the span.
@@ -170,8 +154,8 @@ uint32_t keystreamBlocks(HashKeystream& k, const void* inData, void* outData, in
     return 0;
   const auto* in = static_cast<const unsigned char*>(inData);
   auto* out = static_cast<unsigned char*>(outData);
-  if (k.count == 1) return blocksWith(k, in, out, length, block, rounds, One<M>{k.chaos[0]});
-  return blocksWith(k, in, out, length, block, rounds, Many<M>{k.chaos, k.count});
+  if (k.count == 1) return blocksWith(k, in, out, length, block, rounds, Advance1<M>{k.chaos[0]});
+  return blocksWith(k, in, out, length, block, rounds, AdvanceA<M>{k.chaos, k.count});
 }
 
 }  // namespace

@@ -16,17 +16,6 @@ using namespace hashtest;
 using Bytes = std::vector<unsigned char>;
 using Words = std::vector<uint32_t>;
 
-uint32_t perBlock(const Method& m, Bytes& data, int64_t block, uint32_t seed, const Words& chaos,
-                  int32_t rounds) {
-  const auto n = static_cast<int64_t>(data.size());
-  for (int64_t pos = 0; pos < n; pos += block) {
-    const int64_t len = n - pos < block ? n - pos : block;
-    seed = m.applyBufS1CaR1(data.data() + pos, len, seed, chaos.data(),
-                            static_cast<int64_t>(chaos.size()), rounds);
-  }
-  return seed;
-}
-
 // A generator with its own period buffers.
 struct Generator {
   Words states;
@@ -91,7 +80,7 @@ TEST_P(Keystream, EqualsOneApplyPerBlockInEveryPhase) {
       const uint32_t seed = 1;
       const Bytes data = rng.bytes(c.length);
       Bytes want = data;
-      const uint32_t wantState = perBlock(m, want, block, seed, c.chaos, rounds);
+      const uint32_t wantState = applyPerBlock(m, want, block, seed, c.chaos, rounds);
 
       Generator whole(seed, c.chaos, 1 << 20);
       ExactBuf in(data);
@@ -154,7 +143,7 @@ TEST(KeystreamCapacity, OutputDoesNotDependOnTheBuffer) {
   Rng rng;
   const Bytes data = rng.bytes(1 << 20);
   Bytes want = data;
-  const uint32_t wantState = perBlock(m, want, 4, 9, chaos, 1);
+  const uint32_t wantState = applyPerBlock(m, want, 4, 9, chaos, 1);
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "capacity " << r.capacity);
     Generator g(9, chaos, r.capacity);

@@ -3,11 +3,19 @@
 // register; the cycle test sits beside the chain, not in it.
 #include "hash/keystream.h"
 
+#include <cstring>
+
 #include "hash/steps.h"
 
 namespace {
 
 using namespace hash_steps;
+
+inline uint32_t load4(const unsigned char* p) {
+  uint32_t v;
+  memcpy(&v, p, 4);
+  return v;
+}
 
 inline unsigned char keyByte(uint32_t s) { return static_cast<unsigned char>(s >> 4); }
 
@@ -36,11 +44,22 @@ void periodicRounds(HashKeystream& k, const unsigned char* in, unsigned char* ou
     const int64_t fit = (k.span - k.index) / need;
     const int64_t blocks = whole < fit ? whole : fit;
     const unsigned char* key = k.bytes + k.index;
-    for (int64_t b = 0; b < blocks; ++b, pos += block, key += need) {
-      for (int64_t i = 0; i < block; ++i) {
-        unsigned char x = static_cast<unsigned char>(in[pos + i] ^ key[i]);
-        for (int32_t r = 1; r < rounds; ++r) x = static_cast<unsigned char>(x ^ key[r * block + i]);
-        out[pos + i] = x;
+    if (block % 4 == 0) {
+      // apply's blocks: four bytes at a time.
+      for (int64_t b = 0; b < blocks; ++b, pos += block, key += need) {
+        for (int64_t i = 0; i < block; i += 4) {
+          uint32_t x = load4(in + pos + i) ^ load4(key + i);
+          for (int32_t r = 1; r < rounds; ++r) x ^= load4(key + r * block + i);
+          memcpy(out + pos + i, &x, 4);
+        }
+      }
+    } else {
+      for (int64_t b = 0; b < blocks; ++b, pos += block, key += need) {
+        for (int64_t i = 0; i < block; ++i) {
+          unsigned char x = static_cast<unsigned char>(in[pos + i] ^ key[i]);
+          for (int32_t r = 1; r < rounds; ++r) x = static_cast<unsigned char>(x ^ key[r * block + i]);
+          out[pos + i] = x;
+        }
       }
     }
     k.index += blocks * need;

@@ -157,6 +157,28 @@ TEST(KeystreamCapacity, OutputDoesNotDependOnTheBuffer) {
   }
 }
 
+// Blocks of any size, not only apply's 4n bytes, past the periodic phase.
+TEST(KeystreamBlocks, AnyBlockSize) {
+  const Method& m = method("hash1Smash");
+  Rng rng;
+  for (const Words& chaos : {Words{1000}, Words{3, 0, 5}}) {
+    for (int64_t block : {1, 5, 7, 13}) {
+      for (int32_t rounds : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "chaos[0] " << chaos[0] << " block " << block
+                                        << " rounds " << rounds);
+        const Bytes data = rng.bytes(300001);
+        Bytes want = data;
+        const uint32_t wantState = applyPerBlock(m, want, block, 4, chaos, rounds);
+        Generator g(4, chaos, 1 << 16);
+        Bytes got = data;
+        EXPECT_EQ(inPieces(hash1Smash_KeystreamBlocks, g, got, block, rounds), wantState);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(g.ks.phase, kKeystreamPeriodic);
+      }
+    }
+  }
+}
+
 TEST(KeystreamOf, UnknownFunctionHasNoKernel) {
   EXPECT_EQ(hashKeystreamBlocksOf(nullptr), nullptr);
   EXPECT_EQ(hashKeystreamBlocksOf([](void*, int64_t, uint32_t, const uint32_t*, int64_t, int32_t) { return 0u; }), nullptr);

@@ -16,6 +16,7 @@
 #include "core/conv.h"
 #include "core/fileio.h"
 #include "hash/apply_blocks.h"
+#include "hash/keystream.h"
 #include "platform/startup.h"
 
 namespace {
@@ -40,6 +41,9 @@ bool applySaveFail() {
 
 // Bytes per chunk of the large-buffer loop, before rounding to whole blocks.
 constexpr long long kChunk = 1 << 20;
+// Keystream states the large-buffer loop may store for one period of the
+// keystream (4 bytes and 1 byte each).
+constexpr long long kPeriodCapacity = 1 << 20;
 
 // What both block loops share: the transform's arguments and the running
 // totals; seed is the seed of the next block.
@@ -121,20 +125,31 @@ long long firstFailingBlock(const char* original, const char* work, const char* 
   return len;
 }
 
-// Many blocks per read and write: chunks of whole blocks go through the block
-// kernel, the output to a writer thread. Output, next seed, progress line and
-// messages are those of the reference loop; only the progress dots shown
-// before a failed write may differ, as the writes lag behind.
-bool applyLoopFast(FsFile& in, FsFile& out, ApplyRun& run, HashApplyBlocksFn* blocks) {
+// Many blocks per read and write: chunks of whole blocks go through the
+// keystream generator, which carries the state from chunk to chunk and, once
+// the keystream repeats, XORs its stored period; the output goes to a writer
+// thread. The check of --verify uses the plain block kernel. Output, next
+// seed, progress line and messages are those of the reference loop; only the
+// progress dots shown before a failed write may differ, as the writes lag
+// behind.
+bool applyLoopFast(FsFile& in, FsFile& out, ApplyRun& run, HashApplyBlocksFn* blocks,
+                   HashKeystreamBlocksFn* keystream) {
   const Conf& conf = *Vars::_pConf;
   const long long blockSize = run.blockSize;
   const long long chunk = kChunk > blockSize ? kChunk / blockSize * blockSize : blockSize;
   StreamReader reader;
   StreamWriter writer;
   BufPod again;
+  BufPod periodStates;
+  BufPod periodBytes;
   if (!reader.start(in.fd, chunk, streamCanReadAhead(in.fd)) ||
-      !writer.start(out.fd, chunk) || (run.verify && !again.reserve(chunk)))
+      !writer.start(out.fd, chunk) || (run.verify && !again.reserve(chunk)) ||
+      !periodStates.reserve(kPeriodCapacity * 4) || !periodBytes.reserve(kPeriodCapacity))
     return false;
+  HashKeystream ks;
+  hashKeystreamInit(ks, run.seed, run.chaos, run.n,
+                    reinterpret_cast<uint32_t*>(periodStates.data),
+                    reinterpret_cast<unsigned char*>(periodBytes.data), kPeriodCapacity);
   for (;;) {
     const char* data = nullptr;
     long long len = 0;
@@ -146,7 +161,7 @@ bool applyLoopFast(FsFile& in, FsFile& out, ApplyRun& run, HashApplyBlocksFn* bl
     }
     if (len < 1) break;
     char* work = writer.buffer();
-    const uint32_t next = blocks(data, work, len, blockSize, run.seed, run.chaos, run.n, run.rounds);
+    const uint32_t next = keystream(ks, data, work, len, blockSize, run.rounds);
     long long good = len;
     ApplyCheck check = ApplyCheck::ok;
     if (run.verify) {
@@ -259,12 +274,14 @@ bool algoApply(AlgoPath path) {
   if (!algoOpenInOut(in, out)) return false;
   ApplyRun run{AlgoOps::applyBuf, chaos, n, blockSize, conf.rounds, conf.verify, conf.seed};
   HashApplyBlocksFn* blocks = hashApplyBlocksOf(run.apply);
+  HashKeystreamBlocksFn* keystream = hashKeystreamBlocksOf(run.apply);
+  const bool fastOk = blocks != nullptr && keystream != nullptr;
   // Verbose runs log every block: they keep the block-by-block loop.
   if (path == AlgoPath::automatic)
-    path = blocks != nullptr && logGetPassLevel() >= 0 ? AlgoPath::fast : AlgoPath::reference;
+    path = fastOk && logGetPassLevel() >= 0 ? AlgoPath::fast : AlgoPath::reference;
   if (conf.verify) logPrint(kLogInfo, "Verification is enabled");
-  const bool done = path == AlgoPath::fast && blocks != nullptr
-                        ? applyLoopFast(in, out, run, blocks)
+  const bool done = path == AlgoPath::fast && fastOk
+                        ? applyLoopFast(in, out, run, blocks, keystream)
                         : applyLoopReference(in, out, run);
   if (!done) return false;
   if (!algoCloseInOut(in, out)) return false;

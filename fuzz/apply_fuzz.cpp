@@ -1,7 +1,8 @@
 // The apply transform of every method: applying twice restores the data;
 // block by block with the carried seed equals one pass; the per-block
-// self-check passes for the real transform; the lanes of the multi-lane
-// buffer hash equal single calls.
+// self-check passes for the real transform; the keystream generator, with a
+// period buffer small enough to reach every phase, equals the block-wise
+// apply; the lanes of the multi-lane buffer hash equal single calls.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "algo/apply.h"
 #include "fuzz/fuzz_support.h"
 #include "hash/hash.h"
+#include "hash/keystream.h"
 
 namespace {
 
@@ -40,7 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t n = 1 + in.byte() % 8;
   std::vector<uint32_t> chaos(n);
   for (uint32_t& c : chaos) c = in.u32() | 1;  // the program refuses a chaos value of 0
+  // A chaos value with many low zero bits sends the state to a short cycle, so
+  // the generator below reaches its stored period within a small input.
+  if (in.byte() % 2 == 0) chaos[0] <<= 5 + in.byte() % 27;
   const size_t cut = in.byte();
+  const int64_t capacity = in.byte() * 16;
   const std::string original = in.rest();
   const auto len = static_cast<int64_t>(original.size());
   const auto count = static_cast<int64_t>(n);
@@ -82,6 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       s = after;
     }
     if (rounds == 1) FUZZ_CHECK(blocks == work);
+
+    // The generator in two calls cut at a block boundary, the second one in
+    // place.
+    HashKeystreamBlocksFn* keystream = hashKeystreamBlocksOf(m.apply);
+    FUZZ_CHECK(keystream != nullptr);
+    std::vector<uint32_t> states(static_cast<size_t>(capacity) + 1);
+    std::vector<unsigned char> bytes(static_cast<size_t>(capacity) + 1);
+    HashKeystream ks;
+    hashKeystreamInit(ks, seed, chaos.data(), count, states.data(), bytes.data(), capacity);
+    const size_t at = original.empty() ? 0 : cut % (original.size() + 1) / b * b;
+    std::string gen(original.size(), '\0');
+    keystream(ks, original.data(), gen.data(), static_cast<int64_t>(at), static_cast<int64_t>(b), rounds);
+    memcpy(&gen[at], original.data() + at, original.size() - at);
+    const uint32_t genEnd = keystream(ks, &gen[at], &gen[at], len - static_cast<int64_t>(at),
+                                      static_cast<int64_t>(b), rounds);
+    FUZZ_CHECK(gen == blocks);
+    FUZZ_CHECK(genEnd == s);
   }
 
   // Lanes equal single calls.

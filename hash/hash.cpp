@@ -64,21 +64,6 @@ uint32_t h1c1ca(uint32_t h, const uint32_t* chaos, int64_t count) {
   return h;
 }
 
-// Keystream generator with one chaos value.
-template <class M>
-struct Advance1 {
-  uint32_t c;
-  uint32_t operator()(uint32_t s) const { return M::step(s, c, c); }
-};
-
-// Keystream generator with a chaos array: one step per value, in order.
-template <class M>
-struct AdvanceA {
-  const uint32_t* chaos;
-  int64_t count;
-  uint32_t operator()(uint32_t s) const { return h1c1ca<M>(s, chaos, count); }
-};
-
 template <class Adv>
 uint32_t applyBuf(void* data, int64_t length, uint32_t seed, Adv adv, int32_t rounds) {
   if (data == nullptr || length <= 0 || rounds <= 0) return 0;

@@ -50,4 +50,22 @@ struct Smash : StepOf<Smash> {
   }
 };
 
+// One advance of the apply keystream with one chaos value: one step.
+template <class M>
+struct Advance1 {
+  uint32_t c;
+  uint32_t operator()(uint32_t s) const { return M::step(s, c, c); }
+};
+
+// One advance with a chaos array: one step per value, in order.
+template <class M>
+struct AdvanceA {
+  const uint32_t* chaos;
+  int64_t count;
+  uint32_t operator()(uint32_t s) const {
+    for (int64_t i = 0; i < count; ++i) s = M::step(s, chaos[i], chaos[i]);
+    return s;
+  }
+};
+
 }  // namespace hash_steps

@@ -253,6 +253,34 @@ TEST_F(StreamLoops, ApplyVerifyFailsOnTheSameBlock) {
   }
 }
 
+// Chaos values whose keystream repeats within the first chunk (period 11312
+// for ams with 1000, 5619 for smash with 1..16): the later chunks take the
+// stored period, carried across chunks and rounds.
+TEST_F(StreamLoops, ApplyPastTheKeystreamPeriodEqualsTheReference) {
+  std::mt19937 rng(13);
+  struct Case {
+    const char* method;
+    std::vector<uint32_t> chaos;
+    int32_t rounds;
+    bool verify;
+    Io io;
+  };
+  const Case cases[] = {
+      {"ams", {1000}, 1, false, Io::files},
+      {"smash4", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 3, true, Io::pipes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    ApplyArgs a;
+    a.method = c.method;
+    a.chaos = c.chaos;
+    a.seed = 1;
+    a.rounds = c.rounds;
+    a.verify = c.verify;
+    expectSame(applyAction, randomBytes(rng, 2500003), c.io, applyConf(a, dir_));
+  }
+}
+
 // The next seed carries a whole-block first piece over to a second one.
 TEST_F(StreamLoops, ApplyNextSeedContinuesAcrossRuns) {
   std::mt19937 rng(12);

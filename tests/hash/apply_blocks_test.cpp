@@ -13,18 +13,6 @@ namespace {
 using namespace hashtest;
 using Bytes = std::vector<unsigned char>;
 
-// One call per block, the returned state carried to the next block.
-uint32_t perBlock(const Method& m, Bytes& data, int64_t block, uint32_t seed,
-                  const std::vector<uint32_t>& chaos, int32_t rounds) {
-  const auto n = static_cast<int64_t>(data.size());
-  for (int64_t pos = 0; pos < n; pos += block) {
-    const int64_t len = n - pos < block ? n - pos : block;
-    seed = m.applyBufS1CaR1(data.data() + pos, len, seed, chaos.data(),
-                       static_cast<int64_t>(chaos.size()), rounds);
-  }
-  return seed;
-}
-
 class ApplyBlocks : public testing::TestWithParam<Method> {};
 
 TEST_P(ApplyBlocks, EqualsOneApplyPerBlock) {
@@ -41,7 +29,7 @@ TEST_P(ApplyBlocks, EqualsOneApplyPerBlock) {
         const uint32_t seed = rng.u32();
         const Bytes data = rng.bytes(length);
         Bytes want = data;
-        const uint32_t wantState = perBlock(m, want, block, seed, chaos, rounds);
+        const uint32_t wantState = applyPerBlock(m, want, block, seed, chaos, rounds);
 
         ExactBuf in(data);
         ExactBuf out(Bytes(static_cast<size_t>(length), 0xAA));

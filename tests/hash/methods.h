@@ -60,6 +60,19 @@ private:
   std::unique_ptr<unsigned char[]> p_;
 };
 
+// Data through one ApplyBuf_S1CaR1 call per block of `block` bytes, the
+// returned state carried to the next block; the last state.
+inline uint32_t applyPerBlock(const Method& m, std::vector<unsigned char>& data, int64_t block,
+                              uint32_t seed, const std::vector<uint32_t>& chaos, int32_t rounds) {
+  const auto n = static_cast<int64_t>(data.size());
+  for (int64_t pos = 0; pos < n; pos += block) {
+    const int64_t len = n - pos < block ? n - pos : block;
+    seed = m.applyBufS1CaR1(data.data() + pos, len, seed, chaos.data(),
+                            static_cast<int64_t>(chaos.size()), rounds);
+  }
+  return seed;
+}
+
 // Fixed-seed source of random test data; raw engine output only, so the cases
 // are the same with every standard library.
 class Rng {

@@ -5,6 +5,12 @@
 // to fill the lanes with little padding, long lines among them, are hashed
 // line by line instead.
 //
+// Tiling: once the columns outgrow the second-level cache (long lines, many
+// of them), streaming them from memory for every value would hold the
+// kernel back, so a thread takes kTileValues values at a time, hashes each
+// block of kTileLines lines for all of them while the block is in cache, and
+// then counts the values' hash arrays one after the other.
+//
 // Counting: direct-mapped tables with epoch tags per thread (Counter). The
 // hashes of a block of up to kBlock lines go through a buffer that stays in
 // the first-level cache between the kernel and the table.
@@ -47,6 +53,7 @@ bool hasWidePlacement() {
 
 constexpr int64_t kBlock = 2048;  // lines per kernel call: 8 KB of hashes
 static_assert(kBlock % kHashColumnsLaneStep == 0);
+constexpr int64_t kTileLines = 1024;  // lines of a tile: 64 KB at 64 bytes a line
 
 int64_t roundUpLanes(int64_t n) {
   return (n + kHashColumnsLaneStep - 1) / kHashColumnsLaneStep * kHashColumnsLaneStep;
@@ -113,6 +120,31 @@ public:
     int64_t n = static_cast<int64_t>(single_.size());
     for (const Group& g : groups_) n += g.count;
     return n;
+  }
+
+  int64_t storeBytes() const { return static_cast<int64_t>(store_.size() * sizeof(uint32_t)); }
+
+  // The hashes of every line for the k chaos values chaos, chaos + 1, ...:
+  // value v's go to out[v * stride ...], stride at least lineCount() +
+  // kHashColumnsLaneStep (a kernel fills whole lane steps). Each block of
+  // lines is hashed for all k values while it is in cache.
+  void hashValues(uint32_t seed, uint32_t chaos, int64_t k, uint32_t* out, int64_t stride) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(store_.data());
+    int64_t at = 0;
+    for (const Group& g : groups_) {
+      for (int64_t i = 0; i < g.count; i += kTileLines) {
+        const int64_t real = std::min(kTileLines, g.count - i);
+        for (int64_t v = 0; v < k; ++v)
+          kernel_.fn(out + v * stride + at, bytes + (g.offset + i) * kernel_.unitBytes, g.stride,
+                     roundUpLanes(real), g.steps, seed, chaos + static_cast<uint32_t>(v));
+        at += real;
+      }
+    }
+    for (const CxStr1p* line : single_) {
+      for (int64_t v = 0; v < k; ++v)
+        out[v * stride + at] = hash_(seed, chaos + static_cast<uint32_t>(v), line->cstr(), line->len());
+      ++at;
+    }
   }
 
   // Hands the hashes of every line to add in blocks of at most kBlock; stops
@@ -245,21 +277,36 @@ public:
   }
 
   ScanValueCount count(const Columns& cols, uint32_t seed, uint32_t chaos, int32_t limit32) {
-    // Clearing every 2^kMinBits values keeps every live epoch distinct in
-    // the b >= kMinBits bits a slot keeps of it.
-    if ((++epoch_ & ((1u << kMinBits) - 1)) == 0) {
-      std::fill(table_.begin(), table_.end(), 0);
-      ++epoch_;
-    }
+    nextEpoch();
     int64_t conflicts = 0;
     int64_t over = 0;
     const bool stopped = cols.forEachBlock(seed, chaos, buf_, [&](const uint32_t* h, int64_t n) {
       conflicts += place(levels_[0], kMultipliers[0], h, n, over);
       return limit32 > 0 && conflicts > limit32;
     });
-    if (!stopped) conflicts += countOverflow(over);
-    if (stopped || (limit32 > 0 && conflicts > limit32)) return {limit32 + 1, false};
-    return {static_cast<int32_t>(conflicts), true};
+    return finish(stopped, conflicts, over, limit32);
+  }
+
+  // Counts the k values chaos, chaos + 1, ... into out[0..k), hashing them
+  // together (Columns::hashValues).
+  void countValues(const Columns& cols, uint32_t seed, uint32_t chaos, int64_t k, int32_t limit32,
+                   ScanValueCount* out) {
+    const int64_t lines = cols.lineCount();
+    const int64_t stride = lines + kHashColumnsLaneStep;
+    if (hashes_.size() < static_cast<size_t>(k * stride)) hashes_.resize(static_cast<size_t>(k * stride));
+    cols.hashValues(seed, chaos, k, hashes_.data(), stride);
+    for (int64_t v = 0; v < k; ++v) {
+      nextEpoch();
+      const uint32_t* h = hashes_.data() + v * stride;
+      int64_t conflicts = 0;
+      int64_t over = 0;
+      bool stopped = false;
+      for (int64_t i = 0; i < lines && !stopped; i += kBlock) {
+        conflicts += place(levels_[0], kMultipliers[0], h + i, std::min(kBlock, lines - i), over);
+        stopped = limit32 > 0 && conflicts > limit32;
+      }
+      out[v] = finish(stopped, conflicts, over, limit32);
+    }
   }
 
 private:
@@ -273,6 +320,22 @@ private:
     int bits;
     size_t offset;
   };
+
+  void nextEpoch() {
+    // Clearing every 2^kMinBits values keeps every live epoch distinct in
+    // the b >= kMinBits bits a slot keeps of it.
+    if ((++epoch_ & ((1u << kMinBits) - 1)) == 0) {
+      std::fill(table_.begin(), table_.end(), 0);
+      ++epoch_;
+    }
+  }
+
+  // The outcome of a value whose first level is placed (or stopped early).
+  ScanValueCount finish(bool stopped, int64_t conflicts, int64_t over, int32_t limit32) {
+    if (!stopped) conflicts += countOverflow(over);
+    if (stopped || (limit32 > 0 && conflicts > limit32)) return {limit32 + 1, false};
+    return {static_cast<int32_t>(conflicts), true};
+  }
 
   // Places h[0..n) in the table of level lv; returns the hashes found equal
   // to a placed one, appends the others that found their slot taken to the
@@ -310,15 +373,21 @@ private:
   std::vector<uint32_t> table_;
   Level levels_[kLevels];
   std::vector<uint32_t> overflow_;
+  std::vector<uint32_t> hashes_;  // countValues' hashes, value by value
   uint32_t epoch_ = 0;
   bool wide_ = hasWidePlacement();
   uint32_t buf_[kBlock];
 };
 
+// Chaos values a thread hashes together when the lines do not fit the cache:
+// the lines stream from memory once for all of them.
+constexpr int64_t kTileValues = 8;
+
 }  // namespace
 
 struct ScanChaosPool::Impl {
   Columns cols;
+  int64_t valuesAtOnce;  // 1, or kTileValues once the lines are tiled
   std::vector<std::unique_ptr<Counter>> counters;  // the caller's is the last
   std::vector<std::thread> workers;
 
@@ -337,11 +406,18 @@ struct ScanChaosPool::Impl {
   ScanValueCount* out = nullptr;
   std::atomic<int64_t> next{0};
 
-  Impl(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines) : cols(hash, lines) {}
+  Impl(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int64_t tileBytes)
+      : cols(hash, lines), valuesAtOnce(cols.storeBytes() > tileBytes ? kTileValues : 1) {}
 
   void work(Counter& counter) {
-    for (int64_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
-      out[i] = counter.count(cols, seed, static_cast<uint32_t>(first + static_cast<uint64_t>(i)), limit32);
+    for (int64_t i; (i = next.fetch_add(valuesAtOnce, std::memory_order_relaxed)) < count;) {
+      const auto chaos = static_cast<uint32_t>(first + static_cast<uint64_t>(i));
+      if (valuesAtOnce == 1) {
+        out[i] = counter.count(cols, seed, chaos, limit32);
+      } else {
+        counter.countValues(cols, seed, chaos, std::min(valuesAtOnce, count - i), limit32, out + i);
+      }
+    }
   }
 
   void workerLoop(Counter& counter) {
@@ -359,8 +435,9 @@ struct ScanChaosPool::Impl {
   }
 };
 
-ScanChaosPool::ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads)
-    : impl_(std::make_unique<Impl>(hash, lines)) {
+ScanChaosPool::ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads,
+                             int64_t tileBytes)
+    : impl_(std::make_unique<Impl>(hash, lines, tileBytes)) {
   const int n = std::max(threads, 1);
   for (int t = 0; t < n; ++t) impl_->counters.push_back(std::make_unique<Counter>(impl_->cols.lineCount()));
   for (int t = 0; t + 1 < n; ++t)

@@ -17,12 +17,18 @@ struct ScanValueCount {
   bool complete = true;
 };
 
+inline constexpr int64_t kScanTileBytes = int64_t(1) << 20;
+
 class ScanChaosPool {
 public:
   // Prepares the lines for hash (one of the method buffer hashes; any other
   // buffer hash is called line by line) and starts threads - 1 workers; the
   // caller's thread is the last one. The lines must outlive the pool.
-  ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads);
+  // Once the column store of the lines exceeds tileBytes (it no longer fits
+  // the second-level cache) each thread hashes every line for several chaos
+  // values at a time, while a block of lines is in cache, then counts them.
+  ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads,
+                int64_t tileBytes = kScanTileBytes);
   ~ScanChaosPool();
   ScanChaosPool(const ScanChaosPool&) = delete;
   ScanChaosPool& operator=(const ScanChaosPool&) = delete;

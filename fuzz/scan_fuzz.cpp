@@ -1,6 +1,6 @@
-// Fast scan-chaos counts: for fuzzed lines, methods, seeds, intervals, limits
-// and thread counts, every chaos value gets exactly the count and the
-// completeness of the reference tree count.
+// Fast scan-chaos counts: for fuzzed lines, methods, seeds, intervals, limits,
+// thread counts and values hashed one or several at a time, every chaos value
+// gets exactly the count and the completeness of the reference tree count.
 #include <algorithm>
 #include <string>
 
@@ -18,12 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t first = in.u32();
   const int64_t count = std::min<int64_t>(1 + in.byte() % 64, int64_t{0x100000000} - first);
   const int32_t limit32 = in.byte() % 6;  // 0: no limit
-  const int threads = 1 + in.byte() % 3;
+  const uint8_t shape = in.byte();
+  const int threads = 1 + shape % 3;
+  const int64_t tileBytes = (shape & 4) != 0 ? 0 : kScanTileBytes;  // 0: always tiled
   const std::string text = in.rest();
 
   Vect1p_Vobj<CxStr1p> lines;
   if (!convFromTextOneNL(lines, fuzz::toCx(text))) return 0;
-  ScanChaosPool pool(method.s1c1Buf, lines, threads);
+  ScanChaosPool pool(method.s1c1Buf, lines, threads, tileBytes);
   ScanValueCount fast[kScanChunkValues];
   pool.countChunk(seed, first, count, limit32, fast);
 

@@ -128,8 +128,15 @@ QUIB_TARGET_AVX512 void columnsAvx512(uint32_t* out, const void* cols, int64_t s
   int64_t i = 0;
   for (; lanes - i >= 256; i += 256)
     blockAvx512<M, U, 16>(out + i, static_cast<const char*>(cols) + i * unit, stride, steps, s, c);
-  for (; i < lanes; i += 64)
-    blockAvx512<M, U, 4>(out + i, static_cast<const char*>(cols) + i * unit, stride, steps, s, c);
+  // The last 64 to 192 lanes in one block: four vectors alone would wait on
+  // the multiplier's latency.
+  const void* rest = static_cast<const char*>(cols) + i * unit;
+  switch (lanes - i) {
+    case 192: blockAvx512<M, U, 12>(out + i, rest, stride, steps, s, c); break;
+    case 128: blockAvx512<M, U, 8>(out + i, rest, stride, steps, s, c); break;
+    case 64: blockAvx512<M, U, 4>(out + i, rest, stride, steps, s, c); break;
+    default: break;
+  }
 }
 
 #endif  // QUIB_COLUMNS_X86

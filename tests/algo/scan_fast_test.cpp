@@ -1,9 +1,11 @@
 // The fast conflict count against the reference count, value for value: random
-// lines files, intervals, limits and seeds, every method, several thread counts.
+// lines files, intervals, limits and seeds, every method, several thread
+// counts, values counted one by one and several at a time.
 #include "algo/scan_fast.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,6 +95,48 @@ TEST(ScanChaosPool, MatchesReferenceForRandomFilesMethodsLimitsAndThreads) {
     }
   }
   EXPECT_GT(stops, 0);  // the limits really cut counts short
+}
+
+// Several chaos values hashed together (forced by a tile size of 0 bytes):
+// the random files, and a file whose lengths span several tiles of one
+// length, a tail, long lines in a kernel group and long lines one by one.
+TEST(ScanChaosPool, TiledMatchesReference) {
+  std::mt19937 rng(4242);
+  auto ofLength = [&](int n, int length, std::vector<std::string>& v) {
+    for (int i = 0; i < n; ++i) {
+      std::string s(static_cast<size_t>(length), 'a');
+      for (char& c : s) c = static_cast<char>('a' + rng() % 3);
+      v.push_back(s);
+    }
+  };
+  std::vector<std::string> v;
+  ofLength(2600, 6, v);
+  ofLength(300, 100, v);
+  for (int length = 65; length < 75; ++length) ofLength(2, length, v);
+  v.push_back("");
+  v.push_back(v[7]);
+  std::shuffle(v.begin(), v.end(), rng);
+  Vect1p_Vobj<CxStr1p> tiles;
+  for (const std::string& s : v) tiles.addObj(CxStr1p(s.data(), static_cast<long long>(s.size())));
+  int stops = 0;
+  for (const MethodFn& m : kMethods) {
+    for (int threads : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << m.name << " threads " << threads);
+      const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 200 + static_cast<int>(rng() % 1500));
+      const Vect1p_Vobj<CxStr1p>* const files[] = {&lines, &tiles};
+      for (const Vect1p_Vobj<CxStr1p>* file : files) {
+        ScanChaosPool pool(m.hash, *file, threads, 0);
+        // Counts that leave a thread fewer values than a tile holds.
+        const uint64_t firsts[] = {0, 1 + rng() % 40, 65530, rng(), 0xFFFFFFF0u};
+        for (uint64_t first : firsts) {
+          const int64_t count = std::min<int64_t>(1 + rng() % 30, 0x100000000 - static_cast<int64_t>(first));
+          const int32_t limits[] = {0, 1, static_cast<int32_t>(rng() % 50), 1000000};
+          expectSameAsReference(pool, m.hash, *file, rng(), first, count, limits[rng() % 4], stops);
+        }
+      }
+    }
+  }
+  EXPECT_GT(stops, 0);
 }
 
 // More values than a table keeps apart before it is cleared, and a chunk

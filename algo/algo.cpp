@@ -7,8 +7,11 @@
 #include "app/conf.h"
 #include "app/log.h"
 #include "core/conv.h"
+#include "core/containers.h"
 #include "core/strutil.h"
+#include "platform/cleanup.h"
 #include "platform/files.h"
+#include "platform/path.h"
 
 HashBufFn* AlgoOps::hashBuf = nullptr;
 HashApplyBufCaFn* AlgoOps::applyBuf = nullptr;
@@ -46,13 +49,9 @@ bool algoBindMethod(const CxStr1p& method) {
   return false;
 }
 
-bool algoApp() {
-  Conf& conf = *Vars::_pConf;
-  CxStr1p method(conf.method);
-  if (!algoBindMethod(method)) {
-    logPrint(kLogError, "unknown method '%s'", method.cstr());
-    return false;
-  }
+namespace {
+
+bool runAction(const Conf& conf) {
   if (conf.scanChaos && !algoScanChaos()) {
     logPrint(kLogError, "scan-chaos error");
     return false;
@@ -68,6 +67,99 @@ bool algoApp() {
   return true;
 }
 
+// The identity of a file as the run names it: the special standard names are
+// the descriptors themselves, whatever file they lead to.
+bool fileIdOfName(const CxStr1p& name, FsFileId& id) {
+  if (name == "/dev/stdin") return fsFileIdOfFd(0, id);
+  if (name == "/dev/stdout") return fsFileIdOfFd(1, id);
+  if (name == "/dev/stderr") return fsFileIdOfFd(2, id);
+  return fsFileIdOfPath(name.cstr(), id);
+}
+
+bool isSameRegular(const FsFileId& a, const FsFileId& b) {
+  return a.regular && b.regular && a.volume == b.volume && a.index == b.index;
+}
+
+// Two files to be created: the same when their directories are one directory
+// and the names in it are equal ("x", "./x" and "d/../x" meet there).
+bool isSameNewFile(const CxStr1p& a, const CxStr1p& b) {
+  CxStr1p dirA, fileA, dirB, fileB;
+  if (!pathSplit(dirA, fileA, a) || !pathSplit(dirB, fileB, b) || fileA != fileB) return false;
+  FsFileId idA, idB;
+  return fsFileIdOfPath(dirA.cstr(), idA) && fsFileIdOfPath(dirB.cstr(), idB) &&
+         idA.volume == idB.volume && idA.index == idB.index;
+}
+
+struct ReadFile {
+  const char* role;  // as it starts the message
+  FsFileId id;
+};
+
+// Refuses a written file that the run also reads, or that is the other
+// written file, before anything is opened for writing: writing it would
+// destroy a key, the input or the other result. Devices and pipes may be both.
+bool checkWrittenFiles(const Conf& conf, int inFd) {
+  Vect1p_Vobj<CxStr1p> names;
+  Vect1p_Vobj<ReadFile> reads;
+  ReadFile input{"Input", {}};
+  if (fsFileIdOfFd(inFd, input.id)) reads.addObj(input);
+  auto addRead = [&](const char* role, const CxStr1p& name) {
+    ReadFile r{role, {}};
+    if (!name.isEmpty() && fileIdOfName(name, r.id)) reads.addObj(r);
+  };
+  addRead("Seed file", conf.seedFile);
+  addRead("Chaos file", conf.chaosFile);
+  for (const CxStr1p& name : conf.argFiles) addRead("Argument file", name);
+
+  const bool withNext = conf.apply && !conf.nextSeedFile.isEmpty();
+  FsFileId outId, nextId;
+  const bool outExists = fileIdOfName(conf.outFile, outId);
+  const bool nextExists = withNext && fileIdOfName(conf.nextSeedFile, nextId);
+  for (const ReadFile& r : reads) {
+    if (outExists && isSameRegular(r.id, outId)) {
+      if (r.role == input.role)
+        logPrint(kLogError, "Input and output are the same file '%s'", conf.outFile.cstr());
+      else
+        logPrint(kLogError, "%s and output are the same file '%s'", r.role, conf.outFile.cstr());
+      return false;
+    }
+    if (nextExists && isSameRegular(r.id, nextId)) {
+      logPrint(kLogError, "%s and next-seed file are the same file '%s'", r.role,
+               conf.nextSeedFile.cstr());
+      return false;
+    }
+  }
+  if (withNext && (outExists ? nextExists && isSameRegular(outId, nextId)
+                             : !nextExists && isSameNewFile(conf.outFile, conf.nextSeedFile))) {
+    logPrint(kLogError, "Output and next-seed file are the same file '%s'", conf.nextSeedFile.cstr());
+    return false;
+  }
+  return true;
+}
+
+bool isStandardName(const CxStr1p& name) {
+  return name == "/dev/stdin" || name == "/dev/stdout" || name == "/dev/stderr";
+}
+
+}  // namespace
+
+bool algoApp() {
+  Conf& conf = *Vars::_pConf;
+  CxStr1p method(conf.method);
+  if (!algoBindMethod(method)) {
+    logPrint(kLogError, "unknown method '%s'", method.cstr());
+    return false;
+  }
+  // A failed action leaves no output file that looks complete.
+  if (runAction(conf)) {
+    fsOutFileGuardDisarm();
+    return true;
+  }
+  if (!fsOutFileGuardRemove())
+    logPrint(kLogError, "Cannot remove output file '%s'", conf.outFile.cstr());
+  return false;
+}
+
 bool algoOpenInOut(FsFile& in, FsFile& out) {
   Conf& conf = *Vars::_pConf;
   if (conf.inFile.isEmpty()) conf.inFile.setCstr("/dev/stdin");
@@ -76,17 +168,27 @@ bool algoOpenInOut(FsFile& in, FsFile& out) {
     return false;
   }
   logPrint(kLogInfo, "input file  '%s'", conf.inFile.cstr());
-  if (conf.outFile.isEmpty()) conf.outFile.setCstr("/dev/stdout");
-  // Opening the output for writing would truncate the input before it is read.
-  if (fsIsSameRegularFile(in.fd, conf.outFile.cstr())) {
-    logPrint(kLogError, "Input and output are the same file '%s'", conf.outFile.cstr());
+  // An input that cannot be read (a directory, a closed standard input) fails
+  // before the output is opened, so an existing output file keeps its data.
+  if (!fsCanReadFd(in.fd)) {
+    logPrint(kLogError, "Cannot read from file '%s'", conf.inFile.cstr());
     return false;
   }
+  if (conf.outFile.isEmpty()) conf.outFile.setCstr("/dev/stdout");
+  if (!checkWrittenFiles(conf, in.fd)) return false;
   if (!out.open(conf.outFile, "w")) {
     logPrint(kLogError, "Cannot open output file '%s'", conf.outFile.cstr());
     return false;
   }
   logPrint(kLogInfo, "output file '%s'", conf.outFile.cstr());
+  // A regular file made by this run is removed again if the run fails or is
+  // interrupted; standard output, devices and pipes are left alone.
+  FsFileId outId;
+  if (!isStandardName(conf.outFile) && fsFileIdOfFd(out.fd, outId) && outId.regular &&
+      !fsOutFileGuardArm(conf.outFile.cstr(), out.fd)) {
+    logPrint(kLogError, "Cannot guard output file '%s'", conf.outFile.cstr());
+    return false;
+  }
   return true;
 }
 

@@ -39,6 +39,8 @@ bool initAppUsual() {
   for (const char*& label : gInitErrVector) label = nullptr;
   bool ok = true;
   ok &= initStep(timeAppInitBootRef(0), "init time ref");
+  // First of all: a closed standard descriptor must not be handed to a file.
+  ok &= initStep(fsInitStdFdHold(), "init hold closed fd std");
   ok &= initStep(fsInitOrigCwd(nullptr), "init orig cwd");
   ok &= initStep(fsInitExePath(), "init exe path");
   ok &= initStep(fsInitStdFdSave(), "init save fd std");
@@ -88,6 +90,7 @@ bool appInitArgsFromMain(int argc, const char* const* argv, const char* flags) {
   if (conf == nullptr) return false;
   CxStr1p text;
   const bool built = initArgsTextFromMain(text, 1, argc, argv, flags);
+  for (const CxStr1p& name : argsFilesRead()) conf->argFiles.addObj(name);
   // Parse even a partly built text, so that every error is reported.
   const bool parsed = args2Conf(text);
   logConfPassLevel(conf->logLevel);
@@ -108,6 +111,7 @@ bool appInitArgsFromEnvStr(const CxStr1p& options, const char* flags) {
   if (conf == nullptr) return false;
   CxStr1p text;
   const bool built = initArgsTextFromList(text, options, flags);
+  for (const CxStr1p& name : argsFilesRead()) conf->argFiles.addObj(name);
   const bool parsed = args2Conf(text);
   logConfPassLevel(conf->logLevel);
   if (built && parsed) return true;

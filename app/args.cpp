@@ -13,6 +13,13 @@ bool hasFlag(const char* flags, char c) { return flags != nullptr && std::strchr
 
 bool addLine(CxStr1p& text, const CxStr1p& line) { return text.addObj(line) && text.addVal('\n'); }
 
+bool hasLineEnd(const char* p, long long n) {
+  return n > 0 && (std::memchr(p, '\n', static_cast<size_t>(n)) != nullptr ||
+                   std::memchr(p, '\r', static_cast<size_t>(n)) != nullptr);
+}
+
+Vect1p_Vobj<CxStr1p> gFilesRead;
+
 // Splits a command-line-like text into an argument text. An unclosed quote
 // fails: silently dropping it and every argument behind it would run with
 // options the user did not see vanish.
@@ -21,7 +28,8 @@ bool argTextFromList(CxStr1p& out, const CxStr1p& source) {
   CxStr1p tok;
   long long pos = 0;
   while (strTokenArg(tok, pos, source, delims, nullptr)) {
-    if (!addLine(out, tok)) return false;
+    // A quoted or escaped line end would split the token into two arguments.
+    if (hasLineEnd(tok.data, tok.length) || !addLine(out, tok)) return false;
   }
   return tok.isEmpty();
 }
@@ -32,7 +40,7 @@ bool expandAt(CxStr1p& text, bool& nonOption, const CxStr1p& args, bool cmdStart
 bool expandFile(CxStr1p& text, bool& nonOption, const CxStr1p& path, bool cmdStart, int depth) {
   if (depth >= kArgsFileDepthMax) return false;
   CxStr1p content;
-  if (!strFileLoadFd(path, content, nullptr, 0)) return false;
+  if (!gFilesRead.addObj(path) || !strFileLoadFd(path, content, nullptr, 0)) return false;
   // A zero byte would silently cut the argument holding it short.
   if (content.length > 0 && std::memchr(content.data, 0, static_cast<size_t>(content.length)))
     return false;
@@ -97,7 +105,10 @@ bool expandAt(CxStr1p& text, bool& nonOption, const CxStr1p& args, bool cmdStart
 }
 
 bool buildFromArgText(CxStr1p& text, const CxStr1p& argText, const char* flags) {
-  if (!hasFlag(flags, 'A')) text.setCstr("");
+  if (!hasFlag(flags, 'A')) {
+    text.setCstr("");
+    gFilesRead.clear();
+  }
   bool nonOption = false;
   return argsExpand(text, nonOption, argText, hasFlag(flags, 'C'));
 }
@@ -114,6 +125,8 @@ bool anyByteIn(const CxStr1p& s, const char* set, long long setLen) {
 
 }  // namespace
 
+const Vect1p_Vobj<CxStr1p>& argsFilesRead() { return gFilesRead; }
+
 bool argsExpand(CxStr1p& text, bool& nonOption, const CxStr1p& args, bool cmdStart) {
   return expandAt(text, nonOption, args, cmdStart, 0);
 }
@@ -122,10 +135,16 @@ bool initArgsTextFromMain(CxStr1p& text, int skip, int count, const char* const*
                           const char* flags) {
   CxStr1p argText;
   if (skip < 0) skip = 0;
+  bool ok = true;
   for (int i = skip; i < count && vector != nullptr; ++i) {
-    if (!argText.addCstr(vector[i]) || !argText.addVal('\n')) return false;
+    const char* arg = vector[i] != nullptr ? vector[i] : "";
+    if (hasLineEnd(arg, static_cast<long long>(std::strlen(arg)))) {
+      ok = false;  // the arguments before it still go in, the build fails
+      break;
+    }
+    if (!argText.addCstr(arg) || !argText.addVal('\n')) return false;
   }
-  return buildFromArgText(text, argText, flags);
+  return buildFromArgText(text, argText, flags) && ok;
 }
 
 bool initArgsTextFromList(CxStr1p& text, const CxStr1p& source, const char* flags) {

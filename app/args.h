@@ -3,6 +3,7 @@
 // ("-ab" -> "-a" "-b") and "--" honoured. Also the display quoting of arguments.
 #pragma once
 
+#include "core/containers.h"
 #include "core/cxstr.h"
 
 // Argument files may name further files down to this depth; deeper nesting (a
@@ -13,8 +14,10 @@ inline constexpr int kArgsFileDepthMax = 16;
 // 'C' command-start mode: the first argument that starts like a command word
 // (chInCmdStart) and everything after it are copied unchanged.
 // Every builder returns false on an unreadable argument file, a bad one-dash
-// group, an unbalanced leading quote, a "-@" without file, too deep nesting or
-// failed growth; what was appended before stays in `text`. Nothing is logged.
+// group, an unbalanced leading quote, a "-@" without file, too deep nesting,
+// an argument holding a line feed or carriage return (it cannot be one line of
+// the text, and splitting it would smuggle in options) or failed growth; what
+// was appended before stays in `text`. Nothing is logged.
 
 // Takes vector[skip .. count-1] as the arguments.
 bool initArgsTextFromMain(CxStr1p& text, int skip, int count, const char* const* vector,
@@ -27,6 +30,10 @@ bool initArgsTextFromText(CxStr1p& text, const CxStr1p& source, const char* flag
 // The expansion step shared by the builders: appends the expansion of `args`
 // (an argument text) to `text`. `nonOption` is shared by one whole build.
 bool argsExpand(CxStr1p& text, bool& nonOption, const CxStr1p& args, bool cmdStart);
+
+// The argument files the builds read, as named, since a build without 'A'
+// last started; a run must not write over them.
+const Vect1p_Vobj<CxStr1p>& argsFilesRead();
 
 // Next argument of a command-line-like text from `pos`: delimiters (default
 // " \t\r\n") separate, quotes group, a backslash takes the next byte along;

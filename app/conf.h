@@ -28,6 +28,7 @@ struct Conf {
   Vect1p_Vobj<CxStr1p> chaosList;  // -c texts in order, then the chaos file's tokens
   CxStr1p nextSeedFile;      // --nsf
   CxStr1p method;            // -m; "sma" when empty, lower-cased by appInitEnv
+  Vect1p_Vobj<CxStr1p> argFiles;  // argument files read ("-@"), as named
   CxStr1p inFile;            // -i
   CxStr1p outFile;           // -o
   // Help or version text could not be written (full disk, closed pipe): appMain

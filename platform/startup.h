@@ -45,6 +45,12 @@ CxStr1p fsExeName();
 // owner-execute permission.
 CxStr1p fsFindExeInPathAndDir(const CxStr1p& name, const CxStr1p& dir);
 
+// Holds every closed descriptor among 0, 1 and 2 with a placeholder that fails
+// each read or write the way a closed descriptor does (the null device opened
+// in the direction that cannot be used), so that no file opened later gets one
+// of those numbers and data or log lines land where they do not belong. Open
+// descriptors are left alone. False when a placeholder could not be set up.
+bool fsInitStdFdHold();
 // Saves duplicates of descriptors 0, 1 and 2 once (numbers above 2, closed on
 // exec). Always true.
 bool fsInitStdFdSave();

@@ -139,6 +139,20 @@ bool osExePathFindSet(CxStr1p& out, const CxStr1p& origCwd) {
   return readSelfExeSet(out);
 }
 
+bool fsInitStdFdHold() {
+  bool ok = true;
+  for (int i = 0; i < 3; ++i) {
+    if (fcntl(i, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is taken, and every lower one is open by now.
+    // Standard input may only be written, standard output and error only read.
+    const int fd = open("/dev/null", (i == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    if (fd == i) continue;
+    if (fd >= 0) close(fd);
+    ok = false;
+  }
+  return ok;
+}
+
 bool fsInitStdFdSave() {
   if (g_stdFdSaved[2] > 0) return true;
   // Copies numbered above 2 cannot take the place of a closed standard descriptor.

@@ -16,6 +16,14 @@ uint32_t addOne(void* data, int64_t length, uint32_t, const uint32_t*, int64_t, 
   return 0;
 }
 
+// Its own inverse in every byte but the last, which moves on by one each time.
+uint32_t lastByteDrifts(void* data, int64_t length, uint32_t, const uint32_t*, int64_t, int32_t) {
+  auto* p = static_cast<unsigned char*>(data);
+  for (int64_t i = 0; i + 1 < length; ++i) p[i] ^= 0x5A;
+  if (length > 0) ++p[length - 1];
+  return 0;
+}
+
 // Leaves the data as it is.
 uint32_t identity(void*, int64_t, uint32_t, const uint32_t*, int64_t, int32_t) { return 0; }
 
@@ -52,6 +60,17 @@ TEST(ApplyVerifyBlock, TransformThatDoesNotRestoreIsReported) {
   Block b("abc");
   EXPECT_EQ(check(addOne, b, 5, chaos, 1), ApplyCheck::notReversible);
   EXPECT_EQ(b.work, "bcd");  // the checked block itself is left as apply made it
+}
+
+// The comparison covers the whole block: a difference in its last byte alone
+// is still a block that does not restore.
+TEST(ApplyVerifyBlock, BlockThatDoesNotRestoreInItsLastByteIsReported) {
+  const uint32_t chaos[] = {1001};
+  for (const char* text : {"x", "abcdefgh"}) {
+    SCOPED_TRACE(text);
+    Block b(text);
+    EXPECT_EQ(check(lastByteDrifts, b, 5, chaos, 1), ApplyCheck::notReversible);
+  }
 }
 
 }  // namespace

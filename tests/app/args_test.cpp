@@ -179,6 +179,45 @@ TEST_F(ArgsFileTest, UnreadableOrBadFilesFail) {
   EXPECT_STREQ(text.cstr(), "-a\n");
 }
 
+// An argument holding a line end cannot be one line of the text: it is
+// refused, never split into arguments of its own choosing; the arguments
+// before it are kept.
+TEST(ArgsExpand, LineEndInsideAnArgumentFails) {
+  for (const char* bad : {"x\n-o", "x\r-o", "x\r\n-o", "\n", "-a\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bad)));
+    CxStr1p text;
+    EXPECT_FALSE(buildFromMain(text, {"-a", bad, "-q"}));
+    EXPECT_STREQ(text.cstr(), "-a\n");
+    EXPECT_FALSE(buildFromMain(text, {"--", bad}));
+    EXPECT_FALSE(initArgsTextFromList(text, CxStr1p((std::string("-a \"") + bad + "\"").c_str()), nullptr));
+    EXPECT_STREQ(text.cstr(), "-a\n");
+  }
+  // Quoted or escaped, a line end stays inside the token: refused as well.
+  CxStr1p text;
+  EXPECT_FALSE(initArgsTextFromList(text, CxStr1p("-i 'a\nb'"), nullptr));
+  EXPECT_FALSE(initArgsTextFromList(text, CxStr1p("-i a\\\nb"), nullptr));
+  EXPECT_FALSE(initArgsTextFromList(text, CxStr1p("-i a\\\rb"), nullptr));
+  // Between arguments a line end only separates them.
+  EXPECT_TRUE(initArgsTextFromList(text, CxStr1p("-i\r\na\rb\n"), nullptr));
+  EXPECT_EQ(std::string(text.cstr()), argText({"-i", "a", "b"}));
+}
+
+TEST_F(ArgsFileTest, QuotedLineEndInAFileFailsAndEveryFileReadIsListed) {
+  ASSERT_TRUE(dir.write("inner.args", "-i \"in.bin\n-o\nvictim\""));
+  ASSERT_TRUE(dir.write("outer.args", "-a -@ " + dir.file("inner.args")));
+  CxStr1p text;
+  EXPECT_FALSE(buildFromMain(text, {"-@", dir.file("outer.args")}));
+  EXPECT_STREQ(text.cstr(), "-a\n-i\n");
+  ASSERT_EQ(argsFilesRead().count(), 2);
+  EXPECT_STREQ(argsFilesRead()[0].cstr(), dir.file("outer.args").c_str());
+  EXPECT_STREQ(argsFilesRead()[1].cstr(), dir.file("inner.args").c_str());
+  // A new build starts a new list; 'A' adds to it.
+  EXPECT_TRUE(buildFromMain(text, {"-a"}));
+  EXPECT_EQ(argsFilesRead().count(), 0);
+  EXPECT_FALSE(buildFromMain(text, {"-@", dir.file("inner.args")}, "A"));
+  EXPECT_EQ(argsFilesRead().count(), 1);
+}
+
 TEST(ArgsFromList, SplitsLikeACommandLine) {
   CxStr1p text;
   EXPECT_TRUE(initArgsTextFromList(text, CxStr1p(" -s 7\t--sc\r\n-ab 'x y' "), nullptr));

@@ -203,6 +203,39 @@ TEST(ApplyE2E, ProgressLineForInputOverOneMegabyte) {
   EXPECT_EQ(quiet.out, r.out);
 }
 
+// The marks count decimal megabytes: the header when the total reaches
+// 1,000,000 bytes (with its first dot) and one dot per further 1,000,000.
+TEST(ApplyE2E, ProgressMarksAtEveryMillionBytes) {
+  const struct {
+    size_t size;
+    const char* line;  // null: no progress line
+  } kCases[] = {
+      {999999, nullptr},
+      {1000000, "~~ quib | 1 MB progress .\n"},
+      {1999999, "~~ quib | 1 MB progress .\n"},
+      {2000000, "~~ quib | 1 MB progress ..\n"},
+      {3000000, "~~ quib | 1 MB progress ...\n"},
+  };
+  std::mt19937 rng(21);
+  const std::vector<uint32_t> chaos = randomChaos(rng, 16);  // 64-byte blocks: a million is 15625 of them
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.size);
+    const std::string data(c.size, 'p');
+    const std::vector<std::string> args = cat({"-a", "-s", "1"}, chaosArgs(chaos));
+    const e2e::RunResult r = run(args, data);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    if (c.line == nullptr) {
+      EXPECT_FALSE(has(r.err, "progress")) << r.err;
+    } else {
+      EXPECT_TRUE(hasInOrder(r.err, {info("output file '/dev/stdout'"), c.line, info(fmt("data size %zu", c.size))}))
+          << r.err;
+    }
+    const e2e::RunResult quiet = run(cat(args, {"-q"}), data);
+    ASSERT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, "");
+  }
+}
+
 TEST(ApplyE2E, NoProgressLineBelowOneMegabyte) {
   const e2e::RunResult r = run({"-a", "-c", "5"}, std::string(999999, 'x'));
   ASSERT_EQ(r.exitCode, 0);

@@ -106,14 +106,15 @@ TEST(HexKeyE2E, VerboseShowsDataBlocks) {
   EXPECT_TRUE(has(r.err, verbose("data in : >0x4142< len 4")));
 }
 
-TEST(HexKeyE2E, OnlyZeroBytesFailAndLeaveAnEmptyOutput) {
+// The failed run removes the output file it opened: an empty chaos file left
+// behind would look like a result.
+TEST(HexKeyE2E, OnlyZeroBytesFailAndLeaveNoOutput) {
   for (const std::string& input : {"\0\0\0\0\0"s, ""s}) {
     e2e::TempDir dir;
     ASSERT_TRUE(dir.write("in.bin", input));
     const e2e::RunResult r = run({"--hk", "-i", dir.file("in.bin"), "-o", dir.file("out.txt")});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(dir.exists("out.txt"));
-    EXPECT_EQ(dir.read("out.txt"), "");
+    EXPECT_FALSE(dir.exists("out.txt"));
     EXPECT_TRUE(hasInOrder(r.err, {info(fmt("data size %zu", input.size())), info("hex bytes 0"),
                                    error("Input too short after removing zero sequences."),
                                    error("hex-key error")}))

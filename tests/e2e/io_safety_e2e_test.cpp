@@ -1,11 +1,15 @@
-// Input and output safety of apply and hex-key: the same file as input and
-// output is refused before anything is truncated, a read error is a failure
-// (not an early end of input), and devices stay usable.
+// Input and output safety of apply and hex-key: a file that the run writes is
+// refused when the run also reads it, before anything is truncated; a read
+// error is a failure (not an early end of input); an argument is never split
+// at a line end; a failed or interrupted run leaves no output file that looks
+// complete; devices stay usable.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/actions_e2e_util.h"
@@ -88,21 +92,251 @@ TEST(IoSafetyE2E, StandardOutputOnTheInputFileIsRefused) {
       << r.err;
 }
 
-TEST(IoSafetyE2E, DirectoryAsInputIsAReadError) {
+// The input is checked before the output is opened: an existing output file
+// keeps its data, a missing one is not created.
+TEST(IoSafetyE2E, DirectoryAsInputIsAReadErrorAndLeavesTheOutputAlone) {
   for (const Action& act : kActions) {
-    SCOPED_TRACE(act.name);
-    e2e::TempDir dir;
-    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
-    const e2e::RunResult r = run(with(act.args, {"-i", dir.file("sub"), "-o", dir.file("out.bin")}));
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(hasInOrder(r.err, {error("Cannot read from file '" + dir.file("sub") + "'"), error(act.closing)}))
-        << r.err;
-    EXPECT_FALSE(has(r.err, "data size"));
+    for (const bool outExists : {true, false}) {
+      SCOPED_TRACE(std::string(act.name) + (outExists ? ", output exists" : ", no output yet"));
+      e2e::TempDir dir;
+      ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+      if (outExists) {
+        ASSERT_TRUE(dir.write("out.bin", "earlier result"));
+      }
+      const e2e::RunResult r = run(with(act.args, {"-i", dir.file("sub"), "-o", dir.file("out.bin")}));
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_TRUE(hasInOrder(r.err, {error("Cannot read from file '" + dir.file("sub") + "'"), error(act.closing)}))
+          << r.err;
+      EXPECT_FALSE(has(r.err, "data size"));
+      EXPECT_FALSE(has(r.err, "output file '"));
+      EXPECT_EQ(dir.exists("out.bin"), outExists);
+      if (outExists) {
+        EXPECT_EQ(dir.read("out.bin"), "earlier result");
+      }
+    }
   }
 }
 
+// Overwriting a file that is not the input is ordinary use: every other test
+// writes to a new file, so a same-file check that compared only the device
+// would pass them all.
+TEST(IoSafetyE2E, ExistingOutputFileThatIsNotTheInputIsReplaced) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("in.bin", "ABCDEFGHIJ"));
+  ASSERT_TRUE(dir.write("out.bin", std::string(100, 'o')));
+  ASSERT_TRUE(dir.write("next.txt", "0x12345678"));
+  const e2e::RunResult r = run({"-a", "-s", "9", "-c", "1001", "-i", dir.file("in.bin"), "-o",
+                                dir.file("out.bin"), "--nsf", dir.file("next.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  uint32_t next = 0;
+  EXPECT_EQ(dir.read("out.bin"), applyModel(hash1Sma_ApplyBuf_S1CaR1, "ABCDEFGHIJ", 9, {1001}, 1, &next));
+  EXPECT_EQ(dir.read("next.txt"), fmt("0x%08X", next));
+
+  const e2e::RunResult hk = run({"--hk", "-i", dir.file("in.bin"), "-o", dir.file("out.bin")});
+  ASSERT_EQ(hk.exitCode, 0) << hk.err;
+  EXPECT_EQ(dir.read("out.bin"), " 0x41424344 0x45464748 0x494A4A4A\n");
+}
+
+// Every file a run writes (the output, the next-seed file) must be a file it
+// reads from nowhere else, and the two written files must differ; each pair is
+// refused before anything is opened for writing, whatever path names it.
+TEST(IoSafetyE2E, WrittenFileThatIsAlsoReadIsRefusedAndEveryFileKept) {
+  struct Role {
+    const char* file;   // the file in the test directory
+    const char* label;  // as the message names it
+  };
+  const Role kReadRoles[] = {
+      {"in.bin", "Input"}, {"seed.txt", "Seed file"}, {"chaos.txt", "Chaos file"}, {"args.txt", "Argument file"}};
+  struct Variant {
+    const char* name;
+    std::string (*path)(const e2e::TempDir&, const std::string&);
+  };
+  const Variant kVariants[] = {
+      {"same name", [](const e2e::TempDir& d, const std::string& f) { return d.file(f); }},
+      {"another path", [](const e2e::TempDir& d, const std::string& f) { return d.file("sub/../" + f); }},
+      {"hard link", [](const e2e::TempDir& d, const std::string& f) { return d.file("sub/link-" + f); }},
+  };
+  const std::vector<std::pair<std::string, std::string>> kFiles = {
+      {"in.bin", "input data 0123456789"}, {"seed.txt", "5"},         {"chaos.txt", "1001 1003"},
+      {"args.txt", "-r 2"},                {"out.bin", "old output"}, {"next.txt", "0x00000001"}};
+
+  auto check = [&](const Action& act, const std::string& writtenOpt, const std::string& target,
+                   const std::string& expectedLine) {
+    for (const Variant& v : kVariants) {
+      SCOPED_TRACE(std::string(act.name) + ", " + writtenOpt + " " + target + ", " + v.name);
+      e2e::TempDir dir;
+      ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+      for (const auto& [name, content] : kFiles) {
+        ASSERT_TRUE(dir.write(name, content));
+        ASSERT_EQ(link(dir.file(name).c_str(), dir.file("sub/link-" + name).c_str()), 0);
+      }
+      std::string out = dir.file("out.bin");
+      std::string next = dir.file("next.txt");
+      (writtenOpt == "-o" ? out : next) = v.path(dir, target);
+      // Seed and chaos come from the files here.
+      std::vector<std::string> args = with({act.args[0]}, {"-@", dir.file("args.txt"), "--sf", dir.file("seed.txt"), "--cf",
+                                                      dir.file("chaos.txt"), "-i", dir.file("in.bin"), "-o", out});
+      if (act.name == std::string("apply")) args = with(args, {"--nsf", next});
+      const e2e::RunResult r = run(args);
+      EXPECT_EQ(r.exitCode, 2);
+      const std::string named = writtenOpt == "-o" ? out : next;
+      EXPECT_TRUE(hasInOrder(r.err, {info("input file  '" + dir.file("in.bin") + "'"),
+                                     error(withDir(expectedLine, named)), error(act.closing)}))
+          << r.err;
+      EXPECT_FALSE(has(r.err, "output file '"));
+      for (const auto& [name, content] : kFiles) EXPECT_EQ(dir.read(name), content) << name;
+    }
+  };
+  for (const Action& act : kActions) {
+    // Hex-key loads the seed and chaos files too, though it does not use them.
+    for (const Role& role : kReadRoles) {
+      const std::string first = role.label;
+      check(act, "-o", role.file,
+            first == "Input" ? "Input and output are the same file '{DIR}'" : first + " and output are the same file '{DIR}'");
+      if (act.name == std::string("apply"))
+        check(act, "--nsf", role.file, first + " and next-seed file are the same file '{DIR}'");
+    }
+  }
+  check(kActions[0], "--nsf", "out.bin", "Output and next-seed file are the same file '{DIR}'");
+}
+
+// Two written files that do not exist yet are the same when their names lead
+// to one place. ("sub/../x" needs sub to exist: Windows would resolve the
+// name as text instead.)
+TEST(IoSafetyE2E, NewOutputAndNextSeedFileUnderOneNameAreRefused) {
+  for (const char* nsf : {"res.bin", "./res.bin", "sub/../res.bin"}) {
+    SCOPED_TRACE(nsf);
+    e2e::TempDir dir;
+    ASSERT_TRUE(dir.write("in.bin", "data"));
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    e2e::RunOptions o;
+    o.args = {"-a", "-c", "5", "-i", "in.bin", "-o", "res.bin", "--nsf", nsf};
+    o.cwd = dir.path();
+    const e2e::RunResult r = e2e::runQuib(o);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(has(r.err, error(std::string("Output and next-seed file are the same file '") + nsf + "'"))) << r.err;
+    EXPECT_FALSE(dir.exists("res.bin"));
+  }
+}
+
+// Lines of the command line must stay lines: an argument holding a line feed
+// or carriage return is refused, never split into several arguments (a file
+// name chosen by someone else could otherwise add "-o victim").
+TEST(IoSafetyE2E, ArgumentWithLineEndIsRefusedNotSplit) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // {DIR}: the test directory
+    std::string argsFile;           // content of {DIR}/a.txt
+  };
+  const Case kCases[] = {
+      {"LF in a file name", {"-a", "-c", "5", "-i", "{DIR}/in.bin\n-o\n{DIR}/victim.bin"}, ""},
+      {"CR LF in a file name", {"-a", "-c", "5", "-i", "{DIR}/in.bin\r\n-o\r\n{DIR}/victim.bin"}, ""},
+      {"CR in a file name", {"-a", "-c", "5", "-i", "{DIR}/in.bin\r-o"}, ""},
+      {"LF in an option", {"-a\n-o\n{DIR}/victim.bin", "-c", "5", "-i", "{DIR}/in.bin"}, ""},
+      {"LF in a non-option", {"-a", "-c", "5", "-i", "{DIR}/in.bin", "-o", "{DIR}/out.bin", "--", "x\n-o"}, ""},
+      {"quoted LF in an argument file",
+       {"-a", "-c", "5", "-@", "{DIR}/a.txt", "-o", "{DIR}/out.bin"}, "-i \"{DIR}/in.bin\n-o\n{DIR}/victim.bin\""},
+      {"quoted CR in an argument file",
+       {"-a", "-c", "5", "-@", "{DIR}/a.txt", "-o", "{DIR}/out.bin"}, "-i '{DIR}/in.bin\r-o'"},
+      {"escaped LF in an argument file",
+       {"-a", "-c", "5", "-@", "{DIR}/a.txt", "-o", "{DIR}/out.bin"}, "-i x\\\n-o\\\n{DIR}/victim.bin"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    e2e::TempDir dir;
+    ASSERT_TRUE(dir.write("in.bin", "data"));
+    ASSERT_TRUE(dir.write("a.txt", withDir(c.argsFile, dir.path())));
+    const e2e::RunResult r = run(withDir(c.args, dir.path()));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(has(r.err, error("Wrong app arguments"))) << r.err;
+    EXPECT_FALSE(has(r.err, "input file")) << r.err;
+    EXPECT_FALSE(dir.exists("victim.bin"));
+    EXPECT_FALSE(dir.exists("out.bin"));
+  }
+}
+
+// A run that fails after it opened a regular output file removes that file:
+// what is left would look like a complete result. Standard output is left
+// alone, whatever it leads to.
+TEST(IoSafetyE2E, FailedRunRemovesItsOutputFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    const char* errLine;
+    const char* closing;
+  };
+  const Case kCases[] = {
+      {"hex-key of zero bytes", {"--hk"}, std::string(40, '\0'),
+       "Input too short after removing zero sequences.", "hex-key error"},
+      {"apply whose next seed cannot be saved", {"-a", "-c", "1001", "--nsf", "{DIR}/no/such/dir/next.txt"},
+       "data to transform", "Cannot save next seed to file '{DIR}/no/such/dir/next.txt'", "apply error"},
+  };
+  for (const Case& c : kCases) {
+    for (const bool outExists : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (outExists ? ", output existed" : ""));
+      e2e::TempDir dir;
+      ASSERT_TRUE(dir.write("in.bin", c.input));
+      if (outExists) {
+        ASSERT_TRUE(dir.write("out.bin", "earlier result"));
+      }
+      const e2e::RunResult r =
+          run(with(withDir(c.args, dir.path()), {"-i", dir.file("in.bin"), "-o", dir.file("out.bin")}));
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_TRUE(has(r.err, error(withDir(c.errLine, dir.path())))) << r.err;
+      EXPECT_TRUE(hasInOrder(r.err, {info("output file '" + dir.file("out.bin") + "'"), error(c.closing)})) << r.err;
+      EXPECT_FALSE(dir.exists("out.bin"));
+    }
+    // Standard output redirected to a file: not this run's file to remove.
+    SCOPED_TRACE(std::string(c.name) + ", standard output");
+    e2e::TempDir dir;
+    ASSERT_TRUE(dir.write("in.bin", c.input));
+    e2e::RunOptions o;
+    o.args = with(withDir(c.args, dir.path()), {"-i", dir.file("in.bin")});
+    o.stdoutMode = e2e::StdoutMode::File;
+    o.stdoutPath = dir.file("stdout.bin");
+    const e2e::RunResult r = e2e::runQuib(o);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(dir.exists("stdout.bin"));
+  }
+}
+
+// A signal during a long apply removes the output file and still ends the
+// process by that signal, so the caller sees the interruption. POSIX only:
+// Windows has no SIGHUP and ends a console program by control events.
+TEST(IoSafetyE2E, SignalDuringApplyRemovesTheOutputAndEndsByTheSignal) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    e2e::TempDir dir;
+    e2e::RunOptions o;
+    // An endless input: only the signal ends the run.
+    o.args = {"-a", "-c", "1001", "-i", "/dev/zero", "-o", dir.file("out.bin")};
+    o.signalOnFile = dir.file("out.bin");
+    o.signalAfterBytes = 100000;
+    o.signalNumber = sig;
+    o.timeoutSec = 60;
+    const e2e::RunResult r = e2e::runQuib(o);
+    EXPECT_TRUE(r.signalSent);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, sig);
+    EXPECT_FALSE(dir.exists("out.bin"));
+  }
+  // Writing to standard output, the output is the caller's: it stays.
+  e2e::TempDir dir;
+  e2e::RunOptions o;
+  o.args = {"-a", "-c", "1001", "-i", "/dev/zero"};
+  o.stdoutMode = e2e::StdoutMode::File;
+  o.stdoutPath = dir.file("stdout.bin");
+  o.signalOnFile = dir.file("stdout.bin");
+  o.signalAfterBytes = 100000;
+  o.signalNumber = SIGTERM;
+  const e2e::RunResult r = e2e::runQuib(o);
+  EXPECT_EQ(r.signal, SIGTERM);
+  EXPECT_TRUE(dir.exists("stdout.bin"));
+}
+
 TEST(IoSafetyE2E, NullDeviceAsInputAndOutputWorks) {
-  const e2e::RunResult r = run({"-a", "-c", "5", "-i", "/dev/null", "-o", "/dev/null"});
+  const e2e::RunResult r = run({"-a", "-c", "5", "-i", "/dev/null", "-o", "/dev/null", "--nsf", "/dev/null"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(hasInOrder(r.err, {info("input file  '/dev/null'"), info("output file '/dev/null'"), info("data size 0")}));
 

@@ -40,6 +40,12 @@ long long nowMs() {
                             char* const* envp, int inRead, int outWrite, int errWrite) {
   // The harness ignores SIGPIPE for itself; the program starts with the default.
   signal(SIGPIPE, SIG_DFL);
+  // Signals the tests send must reach the program with their default action,
+  // even when the test runner was started with them ignored or blocked.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
   if (o.removeCwd && rmdir(o.cwd.c_str()) != 0) _exit(126);
 
@@ -72,9 +78,18 @@ long long nowMs() {
       close(1);
       break;
   }
-  if (dup2(errWrite, 2) < 0) _exit(126);
+  if (o.stderrClosed)
+    close(2);
+  else if (dup2(errWrite, 2) < 0)
+    _exit(126);
   execve(exe, argv, envp);
   _exit(127);
+}
+
+// True while the child has not ended; it is not reaped here.
+bool childRunning(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 }  // namespace
@@ -129,8 +144,19 @@ RunResult runProgram(const std::string& exe, const RunOptions& o) {
   const long long deadline = nowMs() + o.timeoutSec * 1000LL;
 
   // Feed stdin and drain both outputs together, so that no pipe fills up
-  // while the other side waits.
-  while (inFd >= 0 || outFd >= 0 || errFd >= 0) {
+  // while the other side waits. With a signal to send, the file is watched
+  // every few milliseconds until then.
+  const bool watch = !o.signalOnFile.empty() && o.signalNumber != 0;
+  auto sendSignalWhenDue = [&] {
+    if (!watch || r.signalSent) return;
+    struct stat st {};
+    if (stat(o.signalOnFile.c_str(), &st) == 0 && st.st_size >= o.signalAfterBytes) {
+      kill(pid, o.signalNumber);
+      r.signalSent = true;
+    }
+  };
+  while (inFd >= 0 || outFd >= 0 || errFd >= 0 || (watch && !r.signalSent && childRunning(pid))) {
+    sendSignalWhenDue();
     pollfd fds[3];
     int n = 0;
     if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
@@ -142,7 +168,8 @@ RunResult runProgram(const std::string& exe, const RunOptions& o) {
       kill(pid, SIGKILL);
       break;
     }
-    const int rc = poll(fds, n, static_cast<int>(left > 1000 ? 1000 : left));
+    const int slice = watch && !r.signalSent ? 5 : 1000;
+    const int rc = poll(fds, n, static_cast<int>(left > slice ? slice : left));
     if (rc < 0 && errno != EINTR) break;
     for (int i = 0; i < n && rc > 0; ++i) {
       if (fds[i].revents == 0) continue;

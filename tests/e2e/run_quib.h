@@ -40,6 +40,12 @@ struct RunOptions {
   bool removeCwd = false;         // remove cwd (an empty directory) after entering it
   std::vector<std::string> env;   // extra "NAME=value" entries added to the environment
   int timeoutSec = 120;           // the program is killed after this (a hang, not a speed check)
+  bool stderrClosed = false;      // descriptor 2 closed (RunResult::err stays empty)
+  // When signalOnFile names a path: once that file exists and holds at least
+  // signalAfterBytes bytes, the program gets signalNumber (sent once).
+  std::string signalOnFile;
+  long long signalAfterBytes = 1;
+  int signalNumber = 0;
 };
 
 struct RunResult {
@@ -47,6 +53,7 @@ struct RunResult {
   int exitCode = -1;     // exit status; -1 when ended by a signal
   int signal = 0;        // the signal that ended it, or 0
   bool timedOut = false;
+  bool signalSent = false;  // RunOptions::signalNumber was sent
   std::string out;       // captured standard output (StdoutMode::Capture)
   std::string err;       // captured standard error
 };

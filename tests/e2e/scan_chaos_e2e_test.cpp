@@ -172,6 +172,18 @@ TEST(ScanChaosE2E, DefaultIntervalIs1000To32767) {
   EXPECT_FALSE(has(r.out, "\t 32768\t"));
 }
 
+// The tag tells values below 32768 ("s", fits a signed 16-bit number) from
+// the rest ("u"); the edge is exactly 32768.
+TEST(ScanChaosE2E, TagTurnsFromSToUAtExactly32768) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("lines.txt", "a\nb\n"));
+  const e2e::RunResult r = run({"--sc", "-s", "5", "-c", "32767", "-c", "32768", "-i", dir.file("lines.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(has(r.out, "    Chaos init  (s) 0x00007FFF       32767\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "    Chaos limit (u) 0x00008000       32768\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "    Seed        (s) 0x00000005           5\n")) << r.out;
+}
+
 TEST(ScanChaosE2E, SingleLargeValueUsesEightDigitsAndTagU) {
   const Scan s{.lines = {"one", "two", "three"}, .start = 70000, .end = 70000};
   const e2e::RunResult r = runScan(s, {"--sc", "-s", "0", "-c", "70000"});

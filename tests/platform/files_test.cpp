@@ -1,0 +1,104 @@
+// File identity, the readability check and the output file guard (POSIX:
+// the cases build their files with POSIX calls).
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/cleanup.h"
+#include "tests/e2e/run_quib.h"
+
+namespace {
+
+bool exists(const std::string& p) {
+  struct stat st {};
+  return stat(p.c_str(), &st) == 0;
+}
+
+TEST(FsFileId, SameFileByEveryNameOthersDiffer) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("a", "x"));
+  ASSERT_TRUE(dir.write("b", "x"));
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  ASSERT_EQ(link(dir.file("a").c_str(), dir.file("sub/hard").c_str()), 0);
+  FsFileId a, viaPath, viaLink, b, fromFd, devNull;
+  ASSERT_TRUE(fsFileIdOfPath(dir.file("a").c_str(), a));
+  ASSERT_TRUE(fsFileIdOfPath(dir.file("sub/../a").c_str(), viaPath));
+  ASSERT_TRUE(fsFileIdOfPath(dir.file("sub/hard").c_str(), viaLink));
+  ASSERT_TRUE(fsFileIdOfPath(dir.file("b").c_str(), b));
+  const int fd = open(dir.file("a").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(fsFileIdOfFd(fd, fromFd));
+  close(fd);
+  EXPECT_TRUE(a.regular);
+  for (const FsFileId* same : {&viaPath, &viaLink, &fromFd}) {
+    EXPECT_EQ(same->volume, a.volume);
+    EXPECT_EQ(same->index, a.index);
+  }
+  // Same device, another file: the index tells them apart.
+  EXPECT_EQ(b.volume, a.volume);
+  EXPECT_NE(b.index, a.index);
+  ASSERT_TRUE(fsFileIdOfPath("/dev/null", devNull));
+  EXPECT_FALSE(devNull.regular);
+  EXPECT_FALSE(fsFileIdOfPath(dir.file("missing").c_str(), b));
+  EXPECT_FALSE(fsFileIdOfPath("", b));
+  EXPECT_FALSE(fsFileIdOfFd(-1, b));
+}
+
+TEST(FsCanReadFd, DirectoriesAndWriteOnlyDescriptorsCannotBeRead) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.write("f", "data"));
+  const int file = open(dir.file("f").c_str(), O_RDONLY);
+  const int writeOnly = open(dir.file("f").c_str(), O_WRONLY);
+  const int directory = open(dir.path().c_str(), O_RDONLY);
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  ASSERT_EQ(write(p[1], "abc", 3), 3);
+  EXPECT_TRUE(fsCanReadFd(file));
+  EXPECT_FALSE(fsCanReadFd(writeOnly));
+  EXPECT_FALSE(fsCanReadFd(directory));
+  EXPECT_FALSE(fsCanReadFd(-1));
+  EXPECT_TRUE(fsCanReadFd(p[0]));
+  char buf[4] = {};
+  EXPECT_EQ(read(p[0], buf, 3), 3);  // the check consumed nothing
+  EXPECT_STREQ(buf, "abc");
+  for (int fd : {file, writeOnly, directory, p[0], p[1]}) close(fd);
+}
+
+TEST(FsOutFileGuard, RemovesOnlyTheRecordedFile) {
+  e2e::TempDir dir;
+  const std::string out = dir.file("out");
+  auto armOn = [&](const std::string& content) {
+    EXPECT_TRUE(dir.write("out", content));
+    const int fd = open(out.c_str(), O_WRONLY);
+    EXPECT_TRUE(fsOutFileGuardArm(out.c_str(), fd));
+    close(fd);
+  };
+  armOn("partial");
+  EXPECT_TRUE(fsOutFileGuardRemove());
+  EXPECT_FALSE(exists(out));
+  EXPECT_TRUE(fsOutFileGuardRemove());  // nothing recorded any more
+
+  armOn("done");
+  fsOutFileGuardDisarm();
+  EXPECT_TRUE(fsOutFileGuardRemove());
+  EXPECT_EQ(dir.read("out"), "done");
+
+  // Another file put under the name since is not the one to remove.
+  armOn("partial");
+  ASSERT_TRUE(dir.write("other", "someone else's"));
+  ASSERT_EQ(std::rename(dir.file("other").c_str(), out.c_str()), 0);
+  EXPECT_TRUE(fsOutFileGuardRemove());
+  EXPECT_EQ(dir.read("out"), "someone else's");
+
+  EXPECT_FALSE(fsOutFileGuardArm(out.c_str(), -1));
+  EXPECT_FALSE(fsOutFileGuardArm("", 0));
+}
+
+}  // namespace

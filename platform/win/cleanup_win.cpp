@@ -1,8 +1,9 @@
 // Windows side of the output file guard. There are no SIGHUP or SIGTERM
 // signals from outside: Ctrl-C, Ctrl-Break and closing the console arrive at
-// a console control handler, which the system runs on a thread of its own.
-// An open file cannot be deleted there, and the runtime opens files without
-// letting others delete them, so the descriptor is closed first.
+// a console control handler, which the system runs on a thread of its own
+// while the main thread goes on. An open file cannot be deleted there, and
+// the runtime opens files without letting others delete them, so the
+// descriptor is closed first.
 #include <io.h>
 #include <windows.h>
 
@@ -15,14 +16,23 @@
 
 namespace {
 
-// The recorded file. gArmed is set only after the rest is complete and
-// cleared (atomically, as the handler thread may race the main one) before
-// it changes, so whoever clears it is the only one to remove the file.
+// The recorded file. Every step holds gLock, so the handler thread and the
+// main thread never work on it at once, and the main thread cannot finish the
+// run while the handler removes the file.
+SRWLOCK gLock = SRWLOCK_INIT;
 char gPath[kOsPathArea];
 FileId_OnWin gId;
 int gFd = -1;
-volatile LONG gArmed = 0;
+bool gArmed = false;
 bool gHandlerInstalled = false;
+
+class Locked {
+ public:
+  Locked() { AcquireSRWLockExclusive(&gLock); }
+  ~Locked() { ReleaseSRWLockExclusive(&gLock); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+};
 
 // Closes the recorded descriptor when it still leads to the recorded file,
 // then removes the file when the path still names it: another file put there
@@ -49,31 +59,49 @@ bool removeRecorded() {
   return ok;
 }
 
-// Never claims the event: the next handler, in the end the system's own,
-// still ends the process with its usual failure status.
-BOOL WINAPI onCtrl(DWORD event) {
-  outFileGuardOnCtrl_OnWin(event);
-  return FALSE;
+// Caller holds gLock. True when nothing was recorded or the file is gone.
+bool takeAndRemove() {
+  if (!gArmed) return true;
+  gArmed = false;
+  return removeRecorded();
 }
 
-}  // namespace
-
-void outFileGuardOnCtrl_OnWin(unsigned long event) {
+bool isEndingEvent(unsigned long event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      if (InterlockedExchange(&gArmed, 0) != 0) removeRecorded();
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
 }
 
+// Ends the process itself, with the lock still held: left to the system's
+// handler, the main thread could report success first (and under Wine the
+// system's handler exits with 0). Terminating skips the
+// runtime's clean-up, which could wait for a lock of a stopped thread.
+BOOL WINAPI onCtrl(DWORD event) {
+  if (!isEndingEvent(event)) return FALSE;
+  AcquireSRWLockExclusive(&gLock);
+  takeAndRemove();
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
+}  // namespace
+
+void outFileGuardOnCtrl_OnWin(unsigned long event) {
+  if (!isEndingEvent(event)) return;
+  Locked lock;
+  takeAndRemove();
+}
+
 bool fsOutFileGuardArm(const char* path, int fd) {
-  InterlockedExchange(&gArmed, 0);
+  Locked lock;
+  gArmed = false;
   FileId_OnWin id;
   if (path == nullptr || !fileIdOfFd_OnWin(fd, id)) return false;
   const size_t n = strlen(path);
@@ -84,13 +112,16 @@ bool fsOutFileGuardArm(const char* path, int fd) {
   // A process started with Ctrl-C ignored is not sent it: it stays ignored.
   if (!gHandlerInstalled && !SetConsoleCtrlHandler(onCtrl, TRUE)) return false;
   gHandlerInstalled = true;
-  InterlockedExchange(&gArmed, 1);
+  gArmed = true;
   return true;
 }
 
 bool fsOutFileGuardRemove() {
-  if (InterlockedExchange(&gArmed, 0) == 0) return true;
-  return removeRecorded();
+  Locked lock;
+  return takeAndRemove();
 }
 
-void fsOutFileGuardDisarm() { InterlockedExchange(&gArmed, 0); }
+void fsOutFileGuardDisarm() {
+  Locked lock;
+  gArmed = false;
+}

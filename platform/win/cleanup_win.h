@@ -3,6 +3,6 @@
 
 // The work of the console control handler: for an event that ends the
 // process (Ctrl-C, Ctrl-Break, closing the console, log-off, shut-down) it
-// removes the recorded file as fsOutFileGuardRemove does; the handler then
-// leaves the event to the system, which ends the process.
+// removes the recorded file as fsOutFileGuardRemove does. The handler then
+// ends the process with the status of an interrupted program (0xC000013A).
 void outFileGuardOnCtrl_OnWin(unsigned long event);

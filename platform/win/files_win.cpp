@@ -47,10 +47,3 @@ bool fileIdOfPath_OnWin(const char* path, FileId_OnWin& id) {
   CloseHandle(h);
   return ok;
 }
-
-bool fsIsSameRegularFile(int fd, const char* path) {
-  FileId_OnWin a, b;
-  if (!fileIdOfFd_OnWin(fd, a) || !a.regular) return false;
-  if (!fileIdOfPath_OnWin(path, b) || !b.regular) return false;
-  return a.isSameFile(b);
-}

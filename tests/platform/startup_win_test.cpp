@@ -258,28 +258,4 @@ TEST(WinRealPath, SymbolicLinksInEveryComponentAndCyclesEnd) {
   EXPECT_EQ(find("f", ""), t / "dirlink" + "/f.exe");  // the hit as joined, not resolved
 }
 
-TEST(WinFileId, SameFileByDescriptorAndByPath) {
-  TempTree t;
-  const std::string a = t.file("a.bin"), b = t.file("b.bin");
-  const int fd = _open(a.c_str(), _O_RDONLY | _O_BINARY);
-  ASSERT_GE(fd, 0);
-  EXPECT_TRUE(fsIsSameRegularFile(fd, a.c_str()));
-  EXPECT_TRUE(fsIsSameRegularFile(fd, slashed(a).c_str()));
-  EXPECT_TRUE(fsIsSameRegularFile(fd, (t / ".\\a.bin").c_str()));
-  EXPECT_FALSE(fsIsSameRegularFile(fd, b.c_str()));
-  EXPECT_FALSE(fsIsSameRegularFile(fd, (t / "missing").c_str()));
-  EXPECT_FALSE(fsIsSameRegularFile(-1, a.c_str()));
-  EXPECT_FALSE(fsIsSameRegularFile(fd, nullptr));
-
-  FileId_OnWin dirId;
-  ASSERT_TRUE(fileIdOfPath_OnWin((t / "").c_str(), dirId));
-  EXPECT_FALSE(dirId.regular);
-  _close(fd);
-
-  const int nul = _open("nul", _O_RDONLY | _O_BINARY);
-  ASSERT_GE(nul, 0);
-  EXPECT_FALSE(fsIsSameRegularFile(nul, "nul"));  // a device is never "the same file"
-  _close(nul);
-}
-
 }  // namespace

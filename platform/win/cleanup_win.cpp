@@ -1,0 +1,127 @@
+// Windows side of the output file guard. There are no SIGHUP or SIGTERM
+// signals from outside: Ctrl-C, Ctrl-Break and closing the console arrive at
+// a console control handler, which the system runs on a thread of its own
+// while the main thread goes on. An open file cannot be deleted there, and
+// the runtime opens files without letting others delete them, so the
+// descriptor is closed first.
+#include <io.h>
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/cleanup.h"
+#include "platform/os.h"
+#include "platform/win/cleanup_win.h"
+#include "platform/win/file_id_win.h"
+
+namespace {
+
+// The recorded file. Every step holds gLock, so the handler thread and the
+// main thread never work on it at once, and the main thread cannot finish the
+// run while the handler removes the file.
+SRWLOCK gLock = SRWLOCK_INIT;
+char gPath[kOsPathArea];
+FileId_OnWin gId;
+int gFd = -1;
+bool gArmed = false;
+bool gHandlerInstalled = false;
+
+class Locked {
+ public:
+  Locked() { AcquireSRWLockExclusive(&gLock); }
+  ~Locked() { ReleaseSRWLockExclusive(&gLock); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+};
+
+// Closes the recorded descriptor when it still leads to the recorded file,
+// then removes the file when the path still names it: another file put there
+// since is not ours to delete. Identity and removal go through one handle,
+// so nothing can be swapped in between.
+bool removeRecorded() {
+  FileId_OnWin now;
+  if (fileIdOfFd_OnWin(gFd, now) && now.isSameFile(gId)) _close(gFd);
+  HANDLE h = CreateFileA(gPath, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool ok = GetFileInformationByHandle(h, &info) != 0;
+  const unsigned long long index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  if (ok && info.dwVolumeSerialNumber == gId.volume && index == gId.index) {
+    FILE_DISPOSITION_INFO gone{};
+    gone.DeleteFile = TRUE;
+    ok = SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone) != 0;
+  }
+  CloseHandle(h);  // the file goes with its last handle
+  return ok;
+}
+
+// Caller holds gLock. True when nothing was recorded or the file is gone.
+bool takeAndRemove() {
+  if (!gArmed) return true;
+  gArmed = false;
+  return removeRecorded();
+}
+
+bool isEndingEvent(unsigned long event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Ends the process itself, with the lock still held: left to the system's
+// handler, the main thread could report success first (and under Wine the
+// system's handler exits with 0). Terminating skips the
+// runtime's clean-up, which could wait for a lock of a stopped thread.
+BOOL WINAPI onCtrl(DWORD event) {
+  if (!isEndingEvent(event)) return FALSE;
+  AcquireSRWLockExclusive(&gLock);
+  takeAndRemove();
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
+}  // namespace
+
+void outFileGuardOnCtrl_OnWin(unsigned long event) {
+  if (!isEndingEvent(event)) return;
+  Locked lock;
+  takeAndRemove();
+}
+
+bool fsOutFileGuardArm(const char* path, int fd) {
+  Locked lock;
+  gArmed = false;
+  FileId_OnWin id;
+  if (path == nullptr || !fileIdOfFd_OnWin(fd, id)) return false;
+  const size_t n = strlen(path);
+  if (n == 0 || n >= sizeof gPath) return false;
+  memcpy(gPath, path, n + 1);
+  gId = id;
+  gFd = fd;
+  // A process started with Ctrl-C ignored is not sent it: it stays ignored.
+  if (!gHandlerInstalled && !SetConsoleCtrlHandler(onCtrl, TRUE)) return false;
+  gHandlerInstalled = true;
+  gArmed = true;
+  return true;
+}
+
+bool fsOutFileGuardRemove() {
+  Locked lock;
+  return takeAndRemove();
+}
+
+void fsOutFileGuardDisarm() {
+  Locked lock;
+  gArmed = false;
+}

@@ -65,6 +65,11 @@ const Closed kClosed[] = {
 };
 
 TEST(ClosedStdE2E, EveryActionKeepsItsDataApartFromClosedDescriptors) {
+  if (e2e::quibIsWindows())
+    GTEST_SKIP() << "cannot exist on Windows: a program there starts with standard handles, not "
+                    "with closed POSIX descriptors; closing the descriptors of the Wine process "
+                    "does not map to them (the held-descriptor step is tested in the platform "
+                    "unit tests)";
   std::mt19937 rng(11);
   const std::string data = randomBytes(rng, 3000);
   std::string lines;

@@ -310,6 +310,10 @@ TEST(IoSafetyE2E, FailedRunRemovesItsOutputFile) {
 // process by that signal, so the caller sees the interruption. POSIX only:
 // Windows has no SIGHUP and ends a console program by control events.
 TEST(IoSafetyE2E, SignalDuringApplyRemovesTheOutputAndEndsByTheSignal) {
+  if (e2e::quibIsWindows())
+    GTEST_SKIP() << "POSIX signals only: Windows has no SIGTERM or SIGHUP from outside, and a "
+                    "signal sent to Wine ends it before the program's console handler runs "
+                    "(the Windows guard is tested in the platform unit tests)";
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
     e2e::TempDir dir;

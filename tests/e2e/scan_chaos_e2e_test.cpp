@@ -373,9 +373,10 @@ TEST(ScanChaosE2E, TableCutPartWayFails) {
   for (const char* threads : {"1", "2"}) {
     e2e::RunOptions o;
     o.args = {"-c",
-              "QUIB_THREADS=" + std::string(threads) + " \"$0\" --sc -s 0 -i \"$1\" 2>\"$2\" | head -c 3000 >/dev/null; "
-              "exit ${PIPESTATUS[0]}",
-              e2e::quibExe(), dir.file("lines.txt"), dir.file("err.txt")};
+              "QUIB_THREADS=" + std::string(threads) +
+                  " ${3:+\"$3\"} \"$0\" --sc -s 0 -i \"$1\" 2>\"$2\" | head -c 3000 >/dev/null; "
+                  "exit ${PIPESTATUS[0]}",
+              e2e::quibExe(), dir.file("lines.txt"), dir.file("err.txt"), e2e::quibLauncher()};
     const e2e::RunResult r = e2e::runProgram("/bin/bash", o);
     EXPECT_EQ(r.exitCode, 2) << threads;
     const std::string err = dir.read("err.txt");

@@ -225,10 +225,11 @@ struct Placement {
     int64_t i = 0;
     for (; i + 16 <= n; i += 16) {
       if (i + kAhead + 16 <= n) {
-        // The slots of the hashes three groups on are fetched meanwhile.
-        alignas(64) uint32_t ahead[16];
-        _mm512_store_si512(ahead, _mm512_maskz_srl_epi32(0xFFFF, _mm512_mullo_epi32(_mm512_loadu_si512(h + i + kAhead), vMult), _mm_cvtsi32_si128(low)));
-        for (uint32_t a : ahead) __builtin_prefetch(table + a, 1);
+        // The slots of the hashes three groups on are fetched meanwhile;
+        // their indexes are computed with scalar instructions, which is
+        // cheaper than extracting sixteen lanes from a vector.
+        for (int64_t j = i + kAhead; j < i + kAhead + 16; ++j)
+          __builtin_prefetch(table + ((h[j] * mult) >> low), 1);
       }
       const __m512i hv = _mm512_loadu_si512(h + i);
       const __m512i m = _mm512_mullo_epi32(hv, vMult);

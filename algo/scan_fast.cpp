@@ -179,9 +179,11 @@ private:
   std::vector<const CxStr1p*> single_;
 };
 
-// The placement of hashes in one table of a Counter (below).
+// The placement of hashes in one table of a Counter (below), of 32-bit or
+// 16-bit slots.
+template <class Slot>
 struct Placement {
-  uint32_t* table;
+  Slot* table;
   uint32_t* list;
   uint32_t mult;
   int low;
@@ -190,15 +192,18 @@ struct Placement {
   int64_t equal;
   int64_t out;
 
+  // The bits of a slot above the kept bits of m: the epoch.
+  static constexpr uint32_t kSlotMask = Slot(~Slot(0));
+
   [[gnu::always_inline]] inline void one(uint32_t hv) {
     const uint32_t m = hv * mult;
-    uint32_t& slot = table[m >> low];
+    Slot& slot = table[m >> low];
     const uint32_t key = tag | (m & lowMask);
     const uint32_t old = slot;
-    const bool live = (old & ~lowMask) == tag;
+    const bool live = (old & kSlotMask & ~lowMask) == tag;
     const bool same = old == key;
     equal += same;
-    slot = live ? old : key;
+    slot = static_cast<Slot>(live ? old : key);
     list[out] = hv;
     out += live & !same;
   }
@@ -216,11 +221,16 @@ struct Placement {
   // Sixteen hashes at a time: gather their slots, scatter the new keys,
   // compress the overflow into the list. Lanes that share a slot would see
   // each other's writes in order, so such a group is placed one by one.
+  // 16-bit slots are read and written as the 32-bit pair that holds them, so
+  // lanes that share a pair are placed one by one too.
   QUIB_SCAN_TARGET_WIDE void runWide(const uint32_t* h, int64_t n) {
+    constexpr bool kNarrow = sizeof(Slot) == 2;
     const __m512i vMult = _mm512_set1_epi32(static_cast<int>(mult));
     const __m512i vTag = _mm512_set1_epi32(static_cast<int>(tag));
     const __m512i vLow = _mm512_set1_epi32(static_cast<int>(lowMask));
-    const __m512i vHigh = _mm512_set1_epi32(static_cast<int>(~lowMask));
+    const __m512i vHigh = _mm512_set1_epi32(static_cast<int>(kSlotMask & ~lowMask));
+    const __m512i vSlot = _mm512_set1_epi32(static_cast<int>(kSlotMask));
+    const __m128i shift = _mm_cvtsi32_si128(kNarrow ? low + 1 : low);
     constexpr int64_t kAhead = 48;
     int64_t i = 0;
     for (; i + 16 <= n; i += 16) {
@@ -233,18 +243,29 @@ struct Placement {
       }
       const __m512i hv = _mm512_loadu_si512(h + i);
       const __m512i m = _mm512_mullo_epi32(hv, vMult);
-      const __m512i at = _mm512_maskz_srl_epi32(0xFFFF, m, _mm_cvtsi32_si128(low));
+      const __m512i at = _mm512_maskz_srl_epi32(0xFFFF, m, shift);  // 32-bit word of the slot
       const __m512i conflict = _mm512_conflict_epi32(at);
       if (_mm512_test_epi32_mask(conflict, conflict) != 0) {
         for (int64_t j = i; j < i + 16; ++j) one(h[j]);
         continue;
       }
       const __m512i key = _mm512_or_si512(vTag, _mm512_and_si512(m, vLow));
-      const __m512i old = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, at, table, 4);
+      const __m512i word = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, at, table, 4);
+      __m512i old = word;
+      __m512i put = key;
+      if constexpr (kNarrow) {
+        // Bit low of m picks the half: 0 the low one (little-endian).
+        const __m512i half = _mm512_and_si512(_mm512_maskz_srl_epi32(0xFFFF, m, _mm_cvtsi32_si128(low)),
+                                              _mm512_set1_epi32(1));
+        const __m512i by = _mm512_maskz_slli_epi32(0xFFFF, half, 4);
+        old = _mm512_and_si512(_mm512_maskz_srlv_epi32(0xFFFF, word, by), vSlot);
+        put = _mm512_or_si512(_mm512_maskz_andnot_epi32(0xFFFF, _mm512_maskz_sllv_epi32(0xFFFF, vSlot, by), word),
+                              _mm512_maskz_sllv_epi32(0xFFFF, key, by));
+      }
       const __mmask16 live = _mm512_cmpeq_epi32_mask(_mm512_and_si512(old, vHigh), vTag);
       const __mmask16 same = _mm512_cmpeq_epi32_mask(old, key);
       equal += __builtin_popcount(same);
-      _mm512_mask_i32scatter_epi32(table, static_cast<__mmask16>(~live), at, key, 4);
+      _mm512_mask_i32scatter_epi32(table, static_cast<__mmask16>(~live), at, put, 4);
       const auto over = static_cast<__mmask16>(live & ~same);
       _mm512_mask_compressstoreu_epi32(list + out, over, hv);
       out += __builtin_popcount(over);
@@ -264,6 +285,13 @@ struct Placement {
 // to an overflow list, and equal hashes always meet in the same slot or all
 // go to the list. The list goes through smaller tables with other multipliers
 // the same way, and what is left at the end is sorted.
+//
+// The tables and the columns of the lines are read again for every value, so
+// they should stay in the second-level cache together: from 2^kNarrowMinBits
+// slots on, the first table has 16-bit slots (the 32 - b kept bits of m under
+// b - 16 bits of epoch; cleared whenever those run out), and the tables of
+// the list are 4, 16 and 64 times smaller than the first: a sixth to a third
+// of the hashes reach the second.
 class Counter {
 public:
   explicit Counter(int64_t lines) : overflow_(static_cast<size_t>(lines)) {
@@ -271,8 +299,12 @@ public:
     while (bits < kMaxBits && (int64_t(1) << bits) < lines * 3 / 2) ++bits;
     size_t at = 0;
     for (int k = 0; k < kLevels; ++k) {
-      levels_[k] = {std::max(bits - k, kMinBits), at};
-      at += size_t(1) << levels_[k].bits;
+      levels_[k] = {std::max(bits - kShrink[k], kMinBits), at, k == 0 && bits >= kNarrowMinBits};
+      if (levels_[k].narrow) {
+        narrow_.assign(size_t(1) << bits, 0);
+      } else {
+        at += size_t(1) << levels_[k].bits;
+      }
     }
     table_.assign(at, 0);
   }
@@ -314,12 +346,16 @@ private:
   static constexpr int kLevels = 4;
   static constexpr int kMinBits = 10;
   static constexpr int kMaxBits = 26;
+  static constexpr int kShrink[kLevels] = {0, 2, 4, 6};  // log2 of the size below the first
+  static constexpr int kNarrowMinBits = 18;
+  static_assert(kNarrowMinBits > 16 && kMaxBits - kNarrowMinBits < 16);
   static constexpr uint32_t kMultipliers[kLevels] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du,
                                                      0x27D4EB2Fu};
 
   struct Level {
     int bits;
-    size_t offset;
+    size_t offset;  // in table_, unless narrow
+    bool narrow;    // the 16-bit table narrow_
   };
 
   void nextEpoch() {
@@ -328,6 +364,10 @@ private:
     if ((++epoch_ & ((1u << kMinBits) - 1)) == 0) {
       std::fill(table_.begin(), table_.end(), 0);
       ++epoch_;
+    }
+    if (!narrow_.empty() && ++narrowEpoch_ == (1u << (levels_[0].bits - 16))) {
+      std::fill(narrow_.begin(), narrow_.end(), 0);
+      narrowEpoch_ = 1;
     }
   }
 
@@ -343,8 +383,15 @@ private:
   // overflow list at over (which may be where h is read, behind it).
   int64_t place(const Level& lv, uint32_t mult, const uint32_t* h, int64_t n, int64_t& over) {
     const int low = 32 - lv.bits;
-    Placement p{table_.data() + lv.offset, overflow_.data(), mult, low, (1u << low) - 1,
-                (epoch_ & ((1u << lv.bits) - 1)) << low, 0, over};
+    if (lv.narrow) return placeIn(narrow_.data(), mult, low, narrowEpoch_ << low, h, n, over);
+    return placeIn(table_.data() + lv.offset, mult, low, (epoch_ & ((1u << lv.bits) - 1)) << low,
+                   h, n, over);
+  }
+
+  template <class Slot>
+  int64_t placeIn(Slot* table, uint32_t mult, int low, uint32_t tag, const uint32_t* h, int64_t n,
+                  int64_t& over) {
+    Placement<Slot> p{table, overflow_.data(), mult, low, (1u << low) - 1, tag, 0, over};
 #ifdef QUIB_SCAN_X86
     if (wide_) {
       p.runWide(h, n);
@@ -372,10 +419,12 @@ private:
   }
 
   std::vector<uint32_t> table_;
+  std::vector<uint16_t> narrow_;
   Level levels_[kLevels];
   std::vector<uint32_t> overflow_;
   std::vector<uint32_t> hashes_;  // countValues' hashes, value by value
   uint32_t epoch_ = 0;
+  uint32_t narrowEpoch_ = 0;  // 1 .. 2^(b - 16) - 1 while narrow_ is in use
   bool wide_ = hasWidePlacement();
   uint32_t buf_[kBlock];
 };

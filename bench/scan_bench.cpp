@@ -4,9 +4,12 @@
 //                                      seed 0, chaos C0..C1, R repetitions:
 //     - the column kernel alone on ideal data (one length, lanes full), in
 //       byte-steps per second on one thread;
-//     - the reference count (one hash and one tree insertion per line) on a
-//       few values, scaled per value to the interval;
+//     - the reference count (one hash and one tree insertion per line) on
+//       kProbe values spread over the interval, scaled per value to it;
 //     - the fast count on one thread and on every thread.
+//   Each repetition times all three in turn, so a drift of the machine's
+//   speed moves them together; the ratios are the medians of each
+//   repetition's own ratio.
 // Inputs are generated with a fixed seed, so every run sees the same bytes.
 #include <algorithm>
 #include <chrono>
@@ -87,6 +90,9 @@ double kernelRate() {
   return median(rates);
 }
 
+// Reference values timed per repetition: about a second on 100,000 lines.
+constexpr int kProbe = 32;
+
 double fastSeconds(const Vect1p_Vobj<CxStr1p>& lines, int threads, uint32_t c0, uint32_t c1) {
   ScanChaosPool pool(hash1Sma_S1C1Buf, lines, threads);
   ScanValueCount counts[kScanChunkValues];
@@ -110,24 +116,24 @@ int runBench(const char* file, uint32_t c0, uint32_t c1, int reps) {
   const double values = double(c1) - c0 + 1;
   const int all = scanChaosThreads(static_cast<uint64_t>(values));
 
-  // The reference on a few values spread over the interval.
+  // The reference on probe values spread evenly over the interval.
+  const int probe = static_cast<int>(std::min<double>(kProbe, values));
   Set_Kobj<long long> set;
-  std::vector<double> refPer;
+  std::vector<double> refs, one, many, ratio1, ratioN;
   for (int rep = 0; rep < reps; ++rep) {
-    const int probe = 4;
     const double t0 = now();
     for (int i = 0; i < probe; ++i) {
       bool complete = true;
-      scanChaosConflictsRef(set, hash1Sma_S1C1Buf, lines, 0, c0 + static_cast<uint32_t>((values - 1) * i / probe), 0, complete);
+      scanChaosConflictsRef(set, hash1Sma_S1C1Buf, lines, 0,
+                            c0 + static_cast<uint32_t>((values - 1) * i / probe), 0, complete);
     }
-    refPer.push_back((now() - t0) / probe);
-  }
-  std::vector<double> one, many;
-  for (int rep = 0; rep < reps; ++rep) {
+    refs.push_back((now() - t0) / probe * values);
     one.push_back(fastSeconds(lines, 1, c0, c1));
     many.push_back(fastSeconds(lines, all, c0, c1));
+    ratio1.push_back(refs.back() / one.back());
+    ratioN.push_back(refs.back() / many.back());
   }
-  const double ref = median(refPer) * values;
+  const double ref = median(refs);
   const double kernel = kernelRate();
   const double t1 = median(one), tn = median(many);
   const double work = double(bytes) * values;  // byte-steps of the whole scan
@@ -135,9 +141,9 @@ int runBench(const char* file, uint32_t c0, uint32_t c1, int reps) {
          static_cast<long long>(lines.count()), double(bytes) / double(lines.count()), c0, c1, values, reps);
   printf("| count | seconds | x reference | byte-steps/s per thread | of kernel peak |\n");
   printf("|---|---:|---:|---:|---:|\n");
-  printf("| reference (tree), scaled from %d values | %.1f | 1 | %.2e | %.1f %% |\n", 4, ref, work / ref, 100 * work / ref / kernel);
-  printf("| fast, 1 thread | %.2f | %.0f | %.2e | %.1f %% |\n", t1, ref / t1, work / t1, 100 * work / t1 / kernel);
-  printf("| fast, %d threads | %.2f | %.0f | %.2e | %.1f %% |\n", all, tn, ref / tn, work / tn / all, 100 * work / tn / all / kernel);
+  printf("| reference (tree), scaled from %d values | %.1f | 1 | %.2e | %.1f %% |\n", probe, ref, work / ref, 100 * work / ref / kernel);
+  printf("| fast, 1 thread | %.2f | %.0f | %.2e | %.1f %% |\n", t1, median(ratio1), work / t1, 100 * work / t1 / kernel);
+  printf("| fast, %d threads | %.2f | %.0f | %.2e | %.1f %% |\n", all, tn, median(ratioN), work / tn / all, 100 * work / tn / all / kernel);
   printf("| column kernel alone (sma, 64-byte lines) | | | %.2e | 100 %% |\n\n", kernel);
   return 0;
 }

@@ -151,6 +151,33 @@ TEST(ScanChaosPool, LongIntervalAcrossTableClearing) {
   }
 }
 
+// Enough lines for the 16-bit first table: short lines of few letters give
+// repeats and many equal hashes; the interval runs past the clearing of that
+// table (every few values) and past values of 0 and 1, where most hashes are
+// equal and the overflow tables fill up.
+TEST(ScanChaosPool, ManyLinesMatchReference) {
+  std::mt19937 rng(2026);
+  std::vector<std::string> v;
+  for (int i = 0; i < 100000; ++i) {
+    std::string s(1 + rng() % 7, 'a');
+    for (char& c : s) c = static_cast<char>('a' + rng() % 6);
+    v.push_back(s);
+  }
+  Vect1p_Vobj<CxStr1p> lines;
+  for (const std::string& s : v) lines.addObj(CxStr1p(s.data(), static_cast<long long>(s.size())));
+  const MethodFn methods[] = {kMethods[1], kMethods[6]};  // sma, shams4
+  for (const MethodFn& m : methods) {
+    for (int threads : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << m.name << " threads " << threads);
+      ScanChaosPool pool(m.hash, lines, threads);
+      int stops = 0;
+      expectSameAsReference(pool, m.hash, lines, 0, 0, 3, 0, stops);
+      expectSameAsReference(pool, m.hash, lines, 77, 1000, 8, 0, stops);
+      expectSameAsReference(pool, m.hash, lines, 5, 0x9E3779B1u, 2, 30000, stops);
+    }
+  }
+}
+
 TEST(ScanChaosPool, NoLinesNoConflicts) {
   const Vect1p_Vobj<CxStr1p> lines;
   ScanChaosPool pool(hash4Sma_S1C1Buf, lines, 2);

@@ -76,13 +76,15 @@ protected:
     }
     ASSERT_TRUE(dir_.write("lines.txt", text));
     // The line is first drawn after a quarter of a second: the interval is
-    // sized from a timed run so that the scan lasts about a second in any
-    // build (sanitizer builds are many times slower).
+    // sized from a timed run so that the scan lasts about two seconds in any
+    // build (sanitizer builds are many times slower). The timed run is long
+    // enough that the start of the process does not dominate it, and the
+    // margin absorbs a machine that is busier while timing than after.
     const auto t0 = std::chrono::steady_clock::now();
-    const e2e::RunResult r = e2e::runQuib(opts({"-c", "1000", "-c", "1255"}));
+    const e2e::RunResult r = e2e::runQuib(opts({"-c", "1000", "-c", "9191"}));
     const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const double values = 256.0 * 1.0 / (sec > 1e-3 ? sec : 1e-3);
+    const double values = 8192.0 * 2.0 / (sec > 1e-3 ? sec : 1e-3);
     end_ = std::to_string(1000 + static_cast<long>(values < 1024 ? 1024 : values > 2e6 ? 2e6 : values));
   }
 

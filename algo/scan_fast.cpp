@@ -231,6 +231,8 @@ struct Placement {
     const __m512i vHigh = _mm512_set1_epi32(static_cast<int>(kSlotMask & ~lowMask));
     const __m512i vSlot = _mm512_set1_epi32(static_cast<int>(kSlotMask));
     const __m128i shift = _mm_cvtsi32_si128(kNarrow ? low + 1 : low);
+    const __m128i byShift = _mm_cvtsi32_si128(low - 4);
+    const __m512i v16 = _mm512_set1_epi32(16);
     constexpr int64_t kAhead = 48;
     int64_t i = 0;
     for (; i + 16 <= n; i += 16) {
@@ -254,13 +256,12 @@ struct Placement {
       __m512i old = word;
       __m512i put = key;
       if constexpr (kNarrow) {
-        // Bit low of m picks the half: 0 the low one (little-endian).
-        const __m512i half = _mm512_and_si512(_mm512_maskz_srl_epi32(0xFFFF, m, _mm_cvtsi32_si128(low)),
-                                              _mm512_set1_epi32(1));
-        const __m512i by = _mm512_maskz_slli_epi32(0xFFFF, half, 4);
+        // Bit low of m picks the half, 0 the low one (little-endian): the
+        // slot is shifted by 16 times that bit (low >= 6).
+        const __m512i by = _mm512_and_si512(_mm512_maskz_srl_epi32(0xFFFF, m, byShift), v16);
         old = _mm512_and_si512(_mm512_maskz_srlv_epi32(0xFFFF, word, by), vSlot);
-        put = _mm512_or_si512(_mm512_maskz_andnot_epi32(0xFFFF, _mm512_maskz_sllv_epi32(0xFFFF, vSlot, by), word),
-                              _mm512_maskz_sllv_epi32(0xFFFF, key, by));
+        // The pair with key in place of old.
+        put = _mm512_xor_si512(word, _mm512_maskz_sllv_epi32(0xFFFF, _mm512_xor_si512(old, key), by));
       }
       const __mmask16 live = _mm512_cmpeq_epi32_mask(_mm512_and_si512(old, vHigh), vTag);
       const __mmask16 same = _mm512_cmpeq_epi32_mask(old, key);

@@ -3,13 +3,15 @@
 //   quib_bench_scan run FILE C0 C1 R   times, on the lines of FILE, method sma,
 //                                      seed 0, chaos C0..C1, R repetitions:
 //     - the column kernel alone on ideal data (one length, lanes full), in
-//       byte-steps per second on one thread;
+//       byte-steps per second and thread, on one thread and on every thread
+//       at once (the rows of one thread and of every thread are compared
+//       with the matching one);
 //     - the reference count (one hash and one tree insertion per line) on
 //       kProbe values spread over the interval, scaled per value to it;
 //     - the fast count on one thread and on every thread.
-//   Each repetition times all three in turn, so a drift of the machine's
-//   speed moves them together; the ratios are the medians of each
-//   repetition's own ratio.
+//   Each repetition times all four in turn, so a drift of the machine's
+//   speed moves them together; the ratios and the shares of the kernel's
+//   rate are the medians of each repetition's own.
 // Inputs are generated with a fixed seed, so every run sees the same bytes.
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "algo/scan_chaos.h"
@@ -72,19 +75,28 @@ bool writeInputs(const std::string& dir) {
   return ok;
 }
 
-// Byte-steps per second of the sma kernel over 2048 lines of 64 bytes.
-double kernelRate() {
+// Byte-steps per second and thread of the sma kernel over 2048 lines of 64
+// bytes, run on `threads` threads at once (each core's rate drops when its
+// neighbours work too, and the threaded count is compared with that).
+double kernelRate(int threads) {
   const HashColumnsKernel k = hashColumnsFor(hash1Sma_S1C1Buf);
   const int64_t lanes = 2048, steps = 64;
   std::vector<unsigned char> cols(static_cast<size_t>(lanes * steps));
   std::mt19937 rng(1);
   for (auto& b : cols) b = static_cast<unsigned char>(rng());
-  std::vector<uint32_t> out(static_cast<size_t>(lanes));
+  const int calls = 2000;
+  auto run = [&] {
+    std::vector<uint32_t> out(static_cast<size_t>(lanes));
+    for (int c = 0; c < calls; ++c)
+      k.fn(out.data(), cols.data(), lanes, lanes, steps, 0, 1000u + static_cast<uint32_t>(c));
+  };
   std::vector<double> rates;
   for (int rep = 0; rep < 5; ++rep) {
-    const int calls = 2000;
     const double t0 = now();
-    for (int c = 0; c < calls; ++c) k.fn(out.data(), cols.data(), lanes, lanes, steps, 0, 1000u + static_cast<uint32_t>(c));
+    std::vector<std::thread> others;
+    for (int t = 1; t < threads; ++t) others.emplace_back(run);
+    run();
+    for (std::thread& t : others) t.join();
     rates.push_back(double(calls) * lanes * steps / (now() - t0));
   }
   return median(rates);
@@ -119,7 +131,9 @@ int runBench(const char* file, uint32_t c0, uint32_t c1, int reps) {
   // The reference on probe values spread evenly over the interval.
   const int probe = static_cast<int>(std::min<double>(kProbe, values));
   Set_Kobj<long long> set;
-  std::vector<double> refs, one, many, ratio1, ratioN;
+  const double work = double(bytes) * values;  // byte-steps of the whole scan
+  std::vector<double> refs, one, many, kernel, kernelN, ratio1, ratioN, ofKernelRef, ofKernel1,
+      ofKernelN;
   for (int rep = 0; rep < reps; ++rep) {
     const double t0 = now();
     for (int i = 0; i < probe; ++i) {
@@ -130,21 +144,29 @@ int runBench(const char* file, uint32_t c0, uint32_t c1, int reps) {
     refs.push_back((now() - t0) / probe * values);
     one.push_back(fastSeconds(lines, 1, c0, c1));
     many.push_back(fastSeconds(lines, all, c0, c1));
+    kernel.push_back(kernelRate(1));
+    kernelN.push_back(kernelRate(all));
     ratio1.push_back(refs.back() / one.back());
     ratioN.push_back(refs.back() / many.back());
+    ofKernelRef.push_back(100 * work / refs.back() / kernel.back());
+    ofKernel1.push_back(100 * work / one.back() / kernel.back());
+    ofKernelN.push_back(100 * work / many.back() / all / kernelN.back());
   }
   const double ref = median(refs);
-  const double kernel = kernelRate();
   const double t1 = median(one), tn = median(many);
-  const double work = double(bytes) * values;  // byte-steps of the whole scan
   printf("%s: %lld lines, %.1f bytes a line, chaos %u..%u (%.0f values), median of %d\n", file,
          static_cast<long long>(lines.count()), double(bytes) / double(lines.count()), c0, c1, values, reps);
   printf("| count | seconds | x reference | byte-steps/s per thread | of kernel peak |\n");
   printf("|---|---:|---:|---:|---:|\n");
-  printf("| reference (tree), scaled from %d values | %.1f | 1 | %.2e | %.1f %% |\n", probe, ref, work / ref, 100 * work / ref / kernel);
-  printf("| fast, 1 thread | %.2f | %.0f | %.2e | %.1f %% |\n", t1, median(ratio1), work / t1, 100 * work / t1 / kernel);
-  printf("| fast, %d threads | %.2f | %.0f | %.2e | %.1f %% |\n", all, tn, median(ratioN), work / tn / all, 100 * work / tn / all / kernel);
-  printf("| column kernel alone (sma, 64-byte lines) | | | %.2e | 100 %% |\n\n", kernel);
+  printf("| reference (tree), scaled from %d values | %.1f | 1 | %.2e | %.1f %% |\n", probe, ref,
+         work / ref, median(ofKernelRef));
+  printf("| fast, 1 thread | %.2f | %.0f | %.2e | %.1f %% |\n", t1, median(ratio1), work / t1,
+         median(ofKernel1));
+  printf("| fast, %d threads | %.2f | %.0f | %.2e | %.1f %% |\n", all, tn, median(ratioN),
+         work / tn / all, median(ofKernelN));
+  printf("| column kernel alone (sma, 64-byte lines), 1 thread | | | %.2e | 100 %% |\n",
+         median(kernel));
+  printf("| column kernel alone, %d threads at once | | | %.2e | 100 %% |\n\n", all, median(kernelN));
   return 0;
 }
 

@@ -4,9 +4,10 @@
 # Builds quib and the benchmark (release preset), generates its inputs with a
 # fixed seed (100,000 dictionary-like words of about 8.4 bytes, 100,000
 # URL-like lines of about 60 bytes), then prints, as medians:
-#   - in-process tables: the reference tree count (timed on a few values and
+#   - in-process tables: the reference tree count (timed on 32 values and
 #     scaled to the interval), the fast count on one thread and on every
-#     thread, and the column kernel alone;
+#     thread, and the column kernel alone on one thread and on every thread
+#     at once, all four timed in turn in each repetition;
 #   - whole quib runs over the default interval on the words, with
 #     QUIB_THREADS=1 and with every thread.
 # Takes about two minutes on a 2-core machine.

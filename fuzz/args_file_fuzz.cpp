@@ -1,8 +1,10 @@
 // Argument files through the file-read seam: "-@ file" gives what the same
 // content gives as one text (nested -@ files included, served from the next
 // pieces of the input), a token holding a line end or a zero byte in a file
-// fails the build, nesting ends at its bound, and the result parses into the
-// configuration.
+// fails the build, and the result parses into the configuration. (The bound
+// on nesting is tested with the argument tests: files named side by side are
+// all read, an empty one each once the pieces run out, so the count of files
+// read here follows the "-@" tokens, not the depth.)
 #include <string>
 #include <vector>
 
@@ -28,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CxStr1p viaFile;
   const bool okFile = initArgsTextFromMain(viaFile, 0, 2, argv, nullptr);
   const size_t filesRead = files.filesEnded();
-  FUZZ_CHECK(filesRead <= static_cast<size_t>(kArgsFileDepthMax));
   FUZZ_CHECK(argsFilesRead().count() >= 1);
   FUZZ_CHECK(argsFilesRead()[0] == "/dev/null");
 

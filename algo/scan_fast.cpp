@@ -192,7 +192,7 @@ struct Placement {
   int64_t equal;
   int64_t out;
 
-  // The bits of a slot above the kept bits of m: the epoch.
+  // Every bit of a slot.
   static constexpr uint32_t kSlotMask = Slot(~Slot(0));
 
   [[gnu::always_inline]] inline void one(uint32_t hv) {

@@ -192,15 +192,12 @@ struct Placement {
   int64_t equal;
   int64_t out;
 
-  // Every bit of a slot.
-  static constexpr uint32_t kSlotMask = Slot(~Slot(0));
-
   [[gnu::always_inline]] inline void one(uint32_t hv) {
     const uint32_t m = hv * mult;
     Slot& slot = table[m >> low];
     const uint32_t key = tag | (m & lowMask);
     const uint32_t old = slot;
-    const bool live = (old & kSlotMask & ~lowMask) == tag;
+    const bool live = (old & ~lowMask) == tag;
     const bool same = old == key;
     equal += same;
     slot = static_cast<Slot>(live ? old : key);
@@ -228,8 +225,8 @@ struct Placement {
     const __m512i vMult = _mm512_set1_epi32(static_cast<int>(mult));
     const __m512i vTag = _mm512_set1_epi32(static_cast<int>(tag));
     const __m512i vLow = _mm512_set1_epi32(static_cast<int>(lowMask));
-    const __m512i vHigh = _mm512_set1_epi32(static_cast<int>(kSlotMask & ~lowMask));
-    const __m512i vSlot = _mm512_set1_epi32(static_cast<int>(kSlotMask));
+    const __m512i vHigh = _mm512_set1_epi32(static_cast<int>(~lowMask));
+    const __m512i vSlot = _mm512_set1_epi32(0xFFFF);
     const __m128i shift = _mm_cvtsi32_si128(kNarrow ? low + 1 : low);
     const __m128i byShift = _mm_cvtsi32_si128(low - 4);
     const __m512i v16 = _mm512_set1_epi32(16);

@@ -6,6 +6,8 @@
 #   lib/pkgconfig/quib.pc                     the same for pkg-config
 #   share/man/man1/quib.1                     manual page
 #   share/bash-completion/completions/quib    bash completion
+#   share/zsh/site-functions/_quib            zsh completion
+#   share/fish/vendor_completions.d/quib.fish fish completion
 include(CMakePackageConfigHelpers)
 
 set(QUIB_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/quib)
@@ -32,6 +34,9 @@ install(FILES ${PROJECT_BINARY_DIR}/quib.pc DESTINATION ${QUIB_PC_DIR})
 install(FILES doc/quib.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES completion/quib.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
   RENAME quib)
+install(FILES completion/quib.zsh DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions
+  RENAME _quib)
+install(FILES completion/quib.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 set(CPACK_PACKAGE_NAME quib)
 set(CPACK_PACKAGE_VENDOR "quib developers")

@@ -31,7 +31,7 @@ zsh)
   # zsh loads completion functions by their file name from $fpath.
   mkdir "$tmp/fpath"
   cp "$script" "$tmp/fpath/_quib"
-  complete_words() { zsh -f "$here/zsh_complete.zsh" "$tmp/fpath" "$@" | sort; }
+  complete_words() { zsh -f "$here/zsh_complete.zsh" "$tmp/fpath" "$tmp/zcompdump" "$@" | sort; }
   ;;
 fish)
   complete_words() {

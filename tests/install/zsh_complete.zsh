@@ -1,11 +1,13 @@
 # Prints the matches that interactive zsh offers for a command line, one per
-# line: zsh -f zsh_complete.zsh <dir holding _quib> <words...> (the last word
-# is completed). A zsh with the completion system runs in a pseudo-terminal;
-# its compadd is wrapped to print each match the completion functions add,
-# between two marker lines, and the line is typed followed by a Tab.
+# line: zsh -f zsh_complete.zsh <dir holding _quib> <dump file> <words...>
+# (the last word is completed; the dump file, made by the first call, spares
+# the later ones reading every completion function again). A zsh with the
+# completion system runs in a pseudo-terminal; its compadd is wrapped to print
+# each match the completion functions add, between two marker lines, and the
+# line is typed followed by a Tab.
 zmodload zsh/zpty || exit 3
-fdir=$1
-shift
+fdir=$1 dump=$2
+shift 2
 setup=$(mktemp)
 trap 'rm -f $setup; zpty -d q 2>/dev/null' EXIT
 
@@ -14,7 +16,7 @@ trap 'rm -f $setup; zpty -d q 2>/dev/null' EXIT
 cat >$setup <<'EOF'
 PROMPT= RPROMPT= PROMPT_EOL_MARK=
 unsetopt BEEP
-autoload -Uz compinit && compinit -u -D
+autoload -Uz compinit && compinit -u -d $quib_dump
 bindkey '^I' complete-word
 zstyle ':completion:*' list-grouped false
 zstyle ':completion:*' insert-tab false
@@ -37,7 +39,7 @@ compadd() {
 print -r -- "<<quib-ready>>"
 EOF
 zpty q zsh -f -i
-zpty -w q "fpath=(${(q)fdir} \$fpath); source ${(q)setup}"
+zpty -w q "fpath=(${(q)fdir} \$fpath) quib_dump=${(q)dump}; source ${(q)setup}"
 zpty -r q out '*<<quib-ready>>*' || exit 4
 zpty -w -n q "${(j: :)@}"$'\t'
 zpty -r q out '*<<quib-end>>*' || exit 5

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the .tar.gz and the .deb with cpack and checks that the .deb holds the
 # program, the headers, the CMake package, the pkg-config file, the manual page
-# and the completion.
+# and the bash, zsh and fish completions.
 # Arguments: build dir, lib dir name.
 set -euo pipefail
 build=$1 libdir=$2
@@ -17,7 +17,8 @@ for path in ./usr/bin/quib ./usr/include/quib/hash.h ./usr/include/quib/hash_met
   ./usr/$libdir/libquib_hash.a ./usr/$libdir/cmake/quib/quibConfig.cmake \
   ./usr/$libdir/cmake/quib/quibConfigVersion.cmake ./usr/$libdir/cmake/quib/quibTargets.cmake \
   ./usr/$libdir/pkgconfig/quib.pc ./usr/share/man/man1/quib.1 \
-  ./usr/share/bash-completion/completions/quib; do
+  ./usr/share/bash-completion/completions/quib ./usr/share/zsh/site-functions/_quib \
+  ./usr/share/fish/vendor_completions.d/quib.fish; do
   grep -qxF "$path" <<<"$contents" || { echo "not in the .deb: $path"; missing=1; }
 done
 [ $missing = 0 ] || { echo "$contents"; exit 1; }

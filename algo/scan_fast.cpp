@@ -496,14 +496,16 @@ ScanChaosPool::ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines,
   const int n = std::max(threads, 1);
   for (int t = 0; t < n; ++t) {
     impl_->counters.push_back(std::make_unique<Counter>(impl_->cols.lineCount()));
-    if (impl_->valuesAtOnce > 1) impl_->counters.back()->reserveValues(impl_->valuesAtOnce, impl_->cols.lineCount());
+    if (impl_->valuesAtOnce > 1)
+      impl_->counters.back()->reserveValues(impl_->valuesAtOnce, impl_->cols.lineCount());
   }
   impl_->workers.reserve(static_cast<size_t>(n));
   for (int t = 0; t + 1 < n; ++t) {
     // A worker the system cannot start (no memory for its stack) leaves its
     // share to the threads already running; the caller's thread always counts.
     try {
-      impl_->workers.emplace_back([this, t] { impl_->workerLoop(*impl_->counters[static_cast<size_t>(t)]); });
+      impl_->workers.emplace_back(
+          [this, t] { impl_->workerLoop(*impl_->counters[static_cast<size_t>(t)]); });
     } catch (const std::system_error&) {
       break;
     }

@@ -132,8 +132,8 @@ bool loadNumberFile(const CxStr1p& path, uint32_t& value, Vect1p_Vobj<CxStr1p>& 
     fileOk = false;
     return false;
   }
-  fileOk = fileOk && (content.length <= 0 || std::memchr(content.data, 0,
-                                                         static_cast<size_t>(content.length)) == nullptr);
+  fileOk = fileOk && (content.length <= 0 ||
+                      std::memchr(content.data, 0, static_cast<size_t>(content.length)) == nullptr);
   if (!fileOk) {
     logPrint(2, "Wrong %s file '%s'", kind, path.cstr());
     return false;
@@ -206,14 +206,13 @@ bool appInitEnv() {
   bool ok = true;
   bool fileOk = true;
   if (!conf->seedFile.isEmpty()) {
-    if (!loadNumberFile(conf->seedFile, conf->seed, conf->seeds, "seed",
-                        "0x%08X Seed", fileOk))
+    if (!loadNumberFile(conf->seedFile, conf->seed, conf->seeds, "seed", "0x%08X Seed", fileOk))
       ok = false;
     if (!fileOk) return false;
   }
   if (!conf->chaosFile.isEmpty()) {
-    if (!loadNumberFile(conf->chaosFile, conf->chaos, conf->chaosList, "chaos",
-                        "0x%08X Chaos", fileOk))
+    if (!loadNumberFile(conf->chaosFile, conf->chaos, conf->chaosList, "chaos", "0x%08X Chaos",
+                        fileOk))
       ok = false;
     if (!fileOk) return false;
   }

@@ -267,8 +267,9 @@ TEST_F(ConfTest, InitEnvVerboseShowsEachValue) {
   // A token that is no number is named and fails the run after all tokens were
   // read; the seed stays at the last good value.
   EXPECT_FALSE(appInitEnv());
-  EXPECT_EQ(log(), "~_ quib | 0x0000002A Seed\n!! quib | Wrong seed file '" + dir_.file("seeds") +
-                       "': 'x' is no number\n~_ quib | 0x0000002A Seed\n~_ quib | 0x00000010 Chaos\n");
+  EXPECT_EQ(log(),
+            "~_ quib | 0x0000002A Seed\n!! quib | Wrong seed file '" + dir_.file("seeds") +
+                "': 'x' is no number\n~_ quib | 0x0000002A Seed\n~_ quib | 0x00000010 Chaos\n");
   EXPECT_EQ(listOf(conf().seeds), (std::vector<std::string>{"42", "x"}));
 }
 

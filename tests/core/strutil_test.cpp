@@ -324,7 +324,11 @@ TEST(StrUtilEdit, DelStartBom) {
   } const cases[] = {
       {"\xEF\xBB\xBF-s 42", true, "-s 42"},
       {"\xEF\xBB\xBF", true, ""},
-      {"\xEF\xBB\xBF\xEF\xBB\xBF" "7", true, "\xEF\xBB\xBF" "7"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "7",
+       true,
+       "\xEF\xBB\xBF"
+       "7"},
       {"\xEF\xBB", false, "\xEF\xBB"},
       {" \xEF\xBB\xBF", false, " \xEF\xBB\xBF"},
       {"", false, ""},

@@ -22,6 +22,8 @@ Vect1p_Vobj<CxStr1p> gFilesRead;
 long long gBytesRead = 0;  // from the argument files of gFilesRead
 CxStr1p gBoundHit;
 
+static_assert(kArgsFilesMax == 4096 && kArgsBytesMax == 64LL << 20, "the messages name the bounds");
+
 // Notes which bound failed the build; the first one stays.
 bool boundHit(const char* what, const CxStr1p& path) {
   if (gBoundHit.isEmpty()) {

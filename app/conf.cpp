@@ -116,6 +116,8 @@ bool takeFlag(Conf& conf, const CxStr1p& arg) {
   return true;
 }
 
+static_assert(kNumberFileBytesMax == 16LL << 20, "the message names the bound");
+
 // Loads a seed or chaos file (`kind` "seed" or "chaos") into `value` and
 // `list`. A file that cannot be read, holds a zero byte (the tokenizer would
 // stop at it and silently shorten the key) or passes the size bound is

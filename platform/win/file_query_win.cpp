@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include "core/utf16.h"
 #include "platform/files.h"
 #include "platform/win/file_id_win.h"
 
@@ -54,7 +55,9 @@ bool fsFileIdOfPath(const char* path, FsFileId& id) {
   FileId_OnWin w;
   if (fileIdOfPath_OnWin(path, w)) return copyId(w, id);
   if (path == nullptr || path[0] == 0) return false;
-  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+  const Utf16Name<wchar_t> name(path);
+  if (!name.ok()) return false;
+  HANDLE h = CreateFileW(name.cstr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool device = isDeviceOrPipe(h);

@@ -42,11 +42,13 @@ bool moduleFileSet(CxStr1p& out) {
   return strAddUtf16(out, buf, n) && pathToSlashSet(out);
 }
 
-// A wide text of the system as the UTF-8 names quib keeps.
-CxStr1p fromWide(const wchar_t* w) {
-  CxStr1p out;
-  if (w != nullptr) strAddUtf16(out, w, static_cast<long long>(wcslen(w)));
-  return out;
+// A wide text of the system as the UTF-8 names quib keeps; false and empty
+// when memory ran out (a cut name would be another name).
+bool fromWideSet(CxStr1p& out, const wchar_t* w) {
+  out.setCstr("");
+  if (w == nullptr || strAddUtf16(out, w, static_cast<long long>(wcslen(w)))) return true;
+  out.setCstr("");
+  return false;
 }
 
 // A found name is trusted only when it is the running file itself: the
@@ -79,7 +81,7 @@ bool osCwdSet(CxStr1p& out) {
     out.setCstr("");
     return false;
   }
-  return out.setMove(fromWide(buf)) && !out.isEmpty();
+  return fromWideSet(out, buf) && !out.isEmpty();
 }
 
 CxStr1p fsFindExeInPathAndDir(const CxStr1p& name, const CxStr1p& dir) {
@@ -110,8 +112,9 @@ CxStr1p fsFindExeInPathAndDir(const CxStr1p& name, const CxStr1p& dir) {
 }
 
 bool osExePathFindSet(CxStr1p& out, const CxStr1p& origCwd) {
-  CxStr1p word;
-  exeWordFromCmdLineSet_OnWin(word, fromWide(GetCommandLineW()).cstr());
+  CxStr1p line, word;
+  fromWideSet(line, GetCommandLineW());
+  exeWordFromCmdLineSet_OnWin(word, line.cstr());
   CxStr1p found = fsFindExeInPathAndDir(word, origCwd);
   if (!found.isEmpty() && isSelfExe(found)) {
     // A relative "PATH" entry gives a relative hit, found from the working
@@ -127,8 +130,9 @@ bool fsMainArgsFromWide(int argc, const wchar_t* const* wargv, const char* const
   if (argc < 0) return false;
   char** texts = static_cast<char**>(calloc(static_cast<size_t>(argc) + 1, sizeof(char*)));
   if (texts == nullptr) return false;
+  CxStr1p arg;
   for (int i = 0; i < argc; ++i) {
-    CxStr1p arg = fromWide(wargv[i]);
+    if (!fromWideSet(arg, wargv[i])) return false;
     texts[i] = static_cast<char*>(malloc(static_cast<size_t>(arg.len()) + 1));
     if (texts[i] == nullptr) return false;
     memcpy(texts[i], arg.cstr(), static_cast<size_t>(arg.len()) + 1);

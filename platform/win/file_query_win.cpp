@@ -35,7 +35,8 @@ bool partIdOfDiskFile(HANDLE h, FsFileId& id) {
   id.volumeUnknown = id.indexUnknown = true;
   id.regular = true;
   FILE_STANDARD_INFO st{};
-  if (GetFileInformationByHandleEx(h, FileStandardInfo, &st, sizeof st) && st.Directory) id.regular = false;
+  if (GetFileInformationByHandleEx(h, FileStandardInfo, &st, sizeof st) && st.Directory)
+    id.regular = false;
   FILE_ID_INFO full{};
   if (GetFileInformationByHandleEx(h, FileIdInfo, &full, sizeof full)) {
     unsigned long long low = 0, high = 0;
@@ -59,20 +60,24 @@ bool partIdOfDiskFile(HANDLE h, FsFileId& id) {
 // same one as far as part tells; false where the system gives no such name
 // (Wine, for a handle inherited from the host).
 bool idByFinalPath(HANDLE h, const FsFileId& part, FsFileId& id) {
-  const DWORD need = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  const DWORD need =
+      GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (need == 0) return false;
   wchar_t* name = static_cast<wchar_t*>(malloc(need * sizeof(wchar_t)));
   if (name == nullptr) return false;
-  const DWORD got = GetFinalPathNameByHandleW(h, name, need, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  HANDLE f = got > 0 && got < need ? CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
-                                   : INVALID_HANDLE_VALUE;
+  const DWORD got =
+      GetFinalPathNameByHandleW(h, name, need, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  HANDLE f = got > 0 && got < need
+                 ? CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                 : INVALID_HANDLE_VALUE;
   free(name);
   if (f == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   const bool ok = GetFileInformationByHandle(f, &info) != 0;
   CloseHandle(f);
-  const unsigned long long index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  const unsigned long long index =
+      (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   if (!ok || (!part.indexUnknown && index != part.index) ||
       (!part.volumeUnknown && info.dwVolumeSerialNumber != part.volume))
     return false;
@@ -120,8 +125,8 @@ bool fsFileIdOfPath(const char* path, FsFileId& id) {
   if (strcmp(path, "/dev/stderr") == 0) return fsFileIdOfFd(2, id);
   const Utf16Name<wchar_t> name(path);
   if (!name.ok()) return false;
-  HANDLE h = CreateFileW(name.cstr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(name.cstr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool device = isDeviceOrPipe(h);
   CloseHandle(h);

@@ -43,8 +43,8 @@ bool fileIdOfPath_OnWin(const char* path, FileId_OnWin& id) {
   // directories too.
   const Utf16Name<wchar_t> name(path);
   if (!name.ok()) return false;
-  HANDLE h = CreateFileW(name.cstr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(name.cstr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool ok = fileIdOfHandle(h, id);
   CloseHandle(h);

@@ -54,7 +54,8 @@ bool linkTargetSet(CxStr1p& out, const CxStr1p& p) {
   const DWORD attr = attributesOf(p);
   if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
   const Utf16Name<wchar_t> wide(p.cstr());
-  HANDLE h = CreateFileW(wide.cstr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+  HANDLE h = CreateFileW(wide.cstr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   static thread_local unsigned char buf[kReparseBufSize];

@@ -30,7 +30,8 @@ bool isExeFile(const CxStr1p& p) {
   if (!realPath_OnWin(real, p)) return false;
   const Utf16Name<wchar_t> name(real.cstr());
   struct _stat64 st;
-  return name.ok() && _wstat64(name.cstr(), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG && (st.st_mode & _S_IEXEC) != 0;
+  return name.ok() && _wstat64(name.cstr(), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG &&
+         (st.st_mode & _S_IEXEC) != 0;
 }
 
 // The running program's own file, as the system loaded it.

@@ -102,7 +102,8 @@ TEST(IoSafetyE2E, StandardHandleOnAWrittenFileIsRefusedAndKept) {
       const e2e::RunResult r = e2e::runQuib(o);
       EXPECT_EQ(r.exitCode, 2);
       const std::string named = onStdin ? dir.file("data.bin") : "/dev/stdout";
-      EXPECT_TRUE(hasInOrder(r.err, {error("Input and output are the same file '" + named + "'"), error(act.closing)}))
+      EXPECT_TRUE(hasInOrder(
+          r.err, {error("Input and output are the same file '" + named + "'"), error(act.closing)}))
           << r.err;
       EXPECT_EQ(dir.read("data.bin"), content);
     }
@@ -123,7 +124,8 @@ TEST(IoSafetyE2E, StandardHandlesOnOtherFilesWork) {
   o.stdoutAppend = true;
   const e2e::RunResult r = e2e::runQuib(o);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(dir.read("out.bin"), "old" + applyModel(hash1Sma_ApplyBuf_S1CaR1, "ABCDEFGHIJ", 9, {1001}, 1));
+  EXPECT_EQ(dir.read("out.bin"),
+            "old" + applyModel(hash1Sma_ApplyBuf_S1CaR1, "ABCDEFGHIJ", 9, {1001}, 1));
 }
 
 // The input is checked before the output is opened: an existing output file

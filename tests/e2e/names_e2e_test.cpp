@@ -2,8 +2,8 @@
 // command line and in argument files: never a look-alike file (Windows used to
 // read arguments in its ANSI code page, which turns an a with a macron into a
 // plain "a" and unknown characters into "?"). Log lines show the name's bytes.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
@@ -31,8 +31,10 @@ TEST(NamesE2E, NamesBeyondAsciiReachTheirOwnFilesNotLookAlikes) {
     const char* out;
     std::vector<std::string> lookAlikes;  // files the system's look-alike names would reach
   } cases[] = {
-      {"\xC3\xA9.bin", "\xC4\x81.txt", {"a.txt", "e.bin"}},              // é in, ā out
-      {"\xE6\x97\xA5\xE6\x9C\xAC.bin", "\xEF\xBD\x83.txt", {"??.bin", "c.txt"}},  // 日本 in, fullwidth c out
+      {"\xC3\xA9.bin", "\xC4\x81.txt", {"a.txt", "e.bin"}},  // e acute in, a macron out
+      {"\xE6\x97\xA5\xE6\x9C\xAC.bin",
+       "\xEF\xBD\x83.txt",
+       {"??.bin", "c.txt"}},  // two CJK signs in, fullwidth c out
   };
   const std::string data = "ABCDEFGHIJ";
   const std::string want = applyModel(hash1Sma_ApplyBuf_S1CaR1, data, 0, {1001}, 1);
@@ -56,7 +58,8 @@ TEST(NamesE2E, NamesBeyondAsciiReachTheirOwnFilesNotLookAlikes) {
                                      info(std::string("output file '") + c.out + "'")}))
           << r.err;
       EXPECT_EQ(dir.read(c.out), want);
-      for (const std::string& other : c.lookAlikes) EXPECT_EQ(dir.read(other), "look-alike") << other;
+      for (const std::string& other : c.lookAlikes)
+        EXPECT_EQ(dir.read(other), "look-alike") << other;
     }
   }
 }
@@ -76,7 +79,9 @@ TEST(NamesE2E, NameThatIsNoUtf8TextIsExactOrRefused) {
   const e2e::RunResult r = e2e::runQuib(o);
   if (e2e::quibIsWindows()) {
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(hasInOrder(r.err, {error("Cannot open output file '" + latin1 + "'"), error("apply error")})) << r.err;
+    EXPECT_TRUE(hasInOrder(
+        r.err, {error("Cannot open output file '" + latin1 + "'"), error("apply error")}))
+        << r.err;
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"args.txt", "in.bin"}));
   } else {
     ASSERT_EQ(r.exitCode, 0) << r.err;

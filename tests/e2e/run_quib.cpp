@@ -88,7 +88,8 @@ long long nowMs() {
       if (dup2(outWrite, 1) < 0) _exit(126);
       break;
     case StdoutMode::File: {
-      const int fd = open(o.stdoutPath.c_str(), O_WRONLY | O_CREAT | (o.stdoutAppend ? O_APPEND : O_TRUNC), 0666);
+      const int fd = open(o.stdoutPath.c_str(),
+                          O_WRONLY | O_CREAT | (o.stdoutAppend ? O_APPEND : O_TRUNC), 0666);
       if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
       if (fd != 1) close(fd);
       break;

@@ -32,7 +32,7 @@ std::string utf8Of(const fs::path& p) {
 
 // A fresh directory named by wide names, removed at the end.
 class WideDir {
- public:
+public:
   WideDir() {
     static int n = 0;
     root_ = fs::temp_directory_path() /
@@ -54,7 +54,7 @@ class WideDir {
   }
   bool exists(const std::wstring& rel) const { return fs::exists(path(rel)); }
 
- private:
+private:
   fs::path root_;
 };
 
@@ -133,9 +133,11 @@ TEST(WinNames, BytesThatAreNoUtf8OpenNothing) {
 
 TEST(WinNames, MainArgumentsBecomeUtf8Exactly) {
   const wchar_t lone[] = {0xD800, L'x', 0};
-  const wchar_t* wargv[] = {L"quib", L"-o", L"\u0101.txt", L"\u65e5\u672c.bin", L"\U0001F600", lone, L""};
-  const char* want[] = {"quib", "-o", "\xC4\x81.txt", "\xE6\x97\xA5\xE6\x9C\xAC.bin", "\xF0\x9F\x98\x80",
-                        "\xED\xA0\x80x", ""};
+  const wchar_t* wargv[] = {L"quib", L"-o", L"\u0101.txt", L"\u65e5\u672c.bin", L"\U0001F600",
+                            lone,    L""};
+  const char* want[] = {
+      "quib",          "-o", "\xC4\x81.txt", "\xE6\x97\xA5\xE6\x9C\xAC.bin", "\xF0\x9F\x98\x80",
+      "\xED\xA0\x80x", ""};
   const char* const* argv = nullptr;
   ASSERT_TRUE(fsMainArgsFromWide(7, wargv, argv));
   for (int i = 0; i < 7; ++i) EXPECT_STREQ(argv[i], want[i]) << i;
@@ -163,13 +165,14 @@ TEST(WinNames, ProgramInAndWorkingDirectoryBeyondTheCodePage) {
   si.hStdError = writeEnd;
   PROCESS_INFORMATION pi{};
   std::wstring cmdLine = L"\"" + exe.wstring() + L"\" -h";
-  const BOOL started = CreateProcessW(exe.c_str(), cmdLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      d.path(dirName).c_str(), &si, &pi);
+  const BOOL started = CreateProcessW(exe.c_str(), cmdLine.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, d.path(dirName).c_str(), &si, &pi);
   CloseHandle(writeEnd);
   std::string text;
   char buf[4096];
   DWORD got = 0;
-  while (started && ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+  while (started && ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got > 0)
+    text.append(buf, got);
   CloseHandle(readEnd);
   ASSERT_TRUE(started);
   WaitForSingleObject(pi.hProcess, INFINITE);

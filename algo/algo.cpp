@@ -52,9 +52,7 @@ bool fileIdOfName(const CxStr1p& name, FsFileId& id) {
   return fsFileIdOfPath(name.cstr(), id);
 }
 
-bool isSameRegular(const FsFileId& a, const FsFileId& b) {
-  return a.regular && b.regular && a.volume == b.volume && a.index == b.index;
-}
+bool isSameRegular(const FsFileId& a, const FsFileId& b) { return fsFileIdIsSameRegular(a, b); }
 
 // Two files to be created: the same when their directories are one directory
 // and the names in it are equal ("x", "./x" and "d/../x" meet there).

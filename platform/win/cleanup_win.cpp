@@ -9,8 +9,8 @@
 
 #include <cstring>
 
+#include "core/utf16.h"
 #include "platform/cleanup.h"
-#include "platform/os.h"
 #include "platform/win/cleanup_win.h"
 #include "platform/win/file_id_win.h"
 
@@ -20,7 +20,9 @@ namespace {
 // main thread never work on it at once, and the main thread cannot finish the
 // run while the handler removes the file.
 SRWLOCK gLock = SRWLOCK_INIT;
-char gPath[kOsPathArea];
+// The name in the system's units, made when the guard is armed: the handler
+// thread must not allocate. A name reaches the system in at most 32767 units.
+wchar_t gPath[32768];
 FileId_OnWin gId;
 int gFd = -1;
 bool gArmed = false;
@@ -41,8 +43,9 @@ class Locked {
 bool removeRecorded() {
   FileId_OnWin now;
   if (fileIdOfFd_OnWin(gFd, now) && now.isSameFile(gId)) _close(gFd);
-  HANDLE h = CreateFileA(gPath, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE h = CreateFileW(gPath, DELETE | FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
@@ -104,9 +107,10 @@ bool fsOutFileGuardArm(const char* path, int fd) {
   gArmed = false;
   FileId_OnWin id;
   if (path == nullptr || !fileIdOfFd_OnWin(fd, id)) return false;
-  const size_t n = strlen(path);
-  if (n == 0 || n >= sizeof gPath) return false;
-  memcpy(gPath, path, n + 1);
+  const Utf16Name<wchar_t> name(path);
+  const long long n = name.count();
+  if (n == 0 || n >= static_cast<long long>(sizeof gPath / sizeof gPath[0])) return false;
+  memcpy(gPath, name.cstr(), static_cast<size_t>(n + 1) * sizeof gPath[0]);
   gId = id;
   gFd = fd;
   // A process started with Ctrl-C ignored is not sent it: it stays ignored.

@@ -77,22 +77,55 @@ TEST(IoSafetyE2E, SameFileByRelativeNamesIsRefused) {
   EXPECT_EQ(dir.read("data.bin"), "keep me");
 }
 
-// Standard output redirected to the input file (as "quib -a -i f >> f" would
-// do) is the same file too: reading what it appends would never end.
-TEST(IoSafetyE2E, StandardOutputOnTheInputFileIsRefused) {
-  if (e2e::quibIsWindows())
-    GTEST_SKIP() << "Wine gives no file identity for a standard handle redirected to a file "
-                    "(GetFileInformationByHandle fails on it), so the program cannot see the match there";
+// A standard handle redirected to a file the run writes or reads is that file
+// too: "quib -a -o f < f" would truncate its own input, and "quib -a -i f >> f"
+// would read what it appends without end. Under Wine such a handle, inherited
+// from the shell, tells no full identity; it must be refused all the same.
+TEST(IoSafetyE2E, StandardHandleOnAWrittenFileIsRefusedAndKept) {
+  const std::string content = "precious data that must survive\n";
+  for (const Action& act : kActions) {
+    for (const bool onStdin : {true, false}) {
+      SCOPED_TRACE(std::string(act.name) + (onStdin ? ", -o f < f" : ", -i f >> f"));
+      e2e::TempDir dir;
+      ASSERT_TRUE(dir.write("data.bin", content));
+      e2e::RunOptions o;
+      if (onStdin) {
+        o.args = with(act.args, {"-o", dir.file("data.bin")});
+        o.stdinMode = e2e::StdinMode::File;
+        o.stdinPath = dir.file("data.bin");
+      } else {
+        o.args = with(act.args, {"-i", dir.file("data.bin")});
+        o.stdoutMode = e2e::StdoutMode::File;
+        o.stdoutPath = dir.file("data.bin");
+        o.stdoutAppend = true;
+      }
+      const e2e::RunResult r = e2e::runQuib(o);
+      EXPECT_EQ(r.exitCode, 2);
+      const std::string named = onStdin ? dir.file("data.bin") : "/dev/stdout";
+      EXPECT_TRUE(hasInOrder(
+          r.err, {error("Input and output are the same file '" + named + "'"), error(act.closing)}))
+          << r.err;
+      EXPECT_EQ(dir.read("data.bin"), content);
+    }
+  }
+}
+
+// A standard handle on another file is ordinary use and is not refused.
+TEST(IoSafetyE2E, StandardHandlesOnOtherFilesWork) {
   e2e::TempDir dir;
-  ASSERT_TRUE(dir.write("data.bin", ""));
+  ASSERT_TRUE(dir.write("in.bin", "ABCDEFGHIJ"));
+  ASSERT_TRUE(dir.write("out.bin", "old"));
   e2e::RunOptions o;
-  o.args = {"-a", "-c", "5", "-i", dir.file("data.bin")};
+  o.args = {"-a", "-s", "9", "-c", "1001"};
+  o.stdinMode = e2e::StdinMode::File;
+  o.stdinPath = dir.file("in.bin");
   o.stdoutMode = e2e::StdoutMode::File;
-  o.stdoutPath = dir.file("data.bin");
+  o.stdoutPath = dir.file("out.bin");
+  o.stdoutAppend = true;
   const e2e::RunResult r = e2e::runQuib(o);
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_TRUE(hasInOrder(r.err, {error("Input and output are the same file '/dev/stdout'"), error("apply error")}))
-      << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(dir.read("out.bin"),
+            "old" + applyModel(hash1Sma_ApplyBuf_S1CaR1, "ABCDEFGHIJ", 9, {1001}, 1));
 }
 
 // The input is checked before the output is opened: an existing output file

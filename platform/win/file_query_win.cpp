@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <string>
+
 #include "platform/files.h"
 #include "platform/win/file_id_win.h"
 
@@ -80,4 +82,54 @@ bool fsCanReadFd(int fd) {
   ACCESS_MASK granted = 0;
   if (!grantedAccessOf(h, granted)) return true;
   return (granted & FILE_READ_DATA) != 0;
+}
+
+namespace {
+
+// Splits path where this system splits it: at the last '/', backslash or the
+// ':' of a drive ("c:x" is x in the current directory of drive c). A link
+// that leads to no file is left to the system: the identity check after the
+// output is opened covers it, as it covers letter case and trailing dots.
+bool entryOf(const char* path, std::string& dir, std::string& name) {
+  const std::string p = path;
+  const size_t sep = p.find_last_of("/\\:");
+  if (sep == std::string::npos) {
+    dir = ".";
+    name = p;
+  } else {
+    name = p.substr(sep + 1);
+    dir = p[sep] == ':' ? p.substr(0, sep + 1) + "." : sep == 0 ? p.substr(0, 1) : p.substr(0, sep);
+    // "c:\x" keeps the root of the drive.
+    if (p[sep] != ':' && sep > 0 && p[sep - 1] == ':') dir = p.substr(0, sep + 1);
+  }
+  return !name.empty();
+}
+
+bool isDirectory(const std::string& dir) {
+  const DWORD attrs = GetFileAttributesA(dir.c_str());
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+bool fsFileEntryOfPath(const char* path, FsFileId& dir, CxStr1p& name) {
+  dir = FsFileId();
+  name.setCstr("");
+  std::string d, n;
+  if (path == nullptr || path[0] == 0 || !entryOf(path, d, n) || !isDirectory(d)) return false;
+  FileId_OnWin w;
+  if (!fileIdOfPath_OnWin(d.c_str(), w)) return false;
+  copyId(w, dir);
+  return name.setCstr(n.c_str());
+}
+
+// Access rights of directories are not looked up: a directory that exists
+// passes, and the save itself reports the rest.
+bool fsCanWritePath(const char* path) {
+  if (path == nullptr || path[0] == 0) return false;
+  const DWORD attrs = GetFileAttributesA(path);
+  if (attrs != INVALID_FILE_ATTRIBUTES)
+    return (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+  std::string d, n;
+  return entryOf(path, d, n) && isDirectory(d);
 }

@@ -4,8 +4,6 @@
 #include <windows.h>
 #include <winternl.h>
 
-#include <string>
-
 #include "platform/files.h"
 #include "platform/win/file_id_win.h"
 
@@ -90,23 +88,25 @@ namespace {
 // ':' of a drive ("c:x" is x in the current directory of drive c). A link
 // that leads to no file is left to the system: the identity check after the
 // output is opened covers it, as it covers letter case and trailing dots.
-bool entryOf(const char* path, std::string& dir, std::string& name) {
-  const std::string p = path;
-  const size_t sep = p.find_last_of("/\\:");
-  if (sep == std::string::npos) {
-    dir = ".";
-    name = p;
-  } else {
-    name = p.substr(sep + 1);
-    dir = p[sep] == ':' ? p.substr(0, sep + 1) + "." : sep == 0 ? p.substr(0, 1) : p.substr(0, sep);
-    // "c:\x" keeps the root of the drive.
-    if (p[sep] != ':' && sep > 0 && p[sep - 1] == ':') dir = p.substr(0, sep + 1);
+bool entryOf(const char* path, CxStr1p& dir, CxStr1p& name) {
+  long long sep = -1;
+  for (long long i = 0; path[i] != 0; ++i)
+    if (path[i] == '/' || path[i] == '\\' || path[i] == ':') sep = i;
+  if (sep < 0) {
+    dir.setCstr(".");
+    name.setCstr(path);
+    return !name.isEmpty();
   }
-  return !name.empty();
+  name.setCstr(path + sep + 1);
+  // "c:x" is in "c:." and "c:\x" in "c:\" (the root of the drive), "\x" in "\".
+  const bool keepSep = path[sep] == ':' || sep == 0 || path[sep - 1] == ':';
+  dir.setCstr(path, keepSep ? sep + 1 : sep);
+  if (path[sep] == ':') dir.addVal('.');
+  return !name.isEmpty();
 }
 
-bool isDirectory(const std::string& dir) {
-  const DWORD attrs = GetFileAttributesA(dir.c_str());
+bool isDirectory(const CxStr1p& dir) {
+  const DWORD attrs = GetFileAttributesA(dir.cstr());
   return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -115,12 +115,11 @@ bool isDirectory(const std::string& dir) {
 bool fsFileEntryOfPath(const char* path, FsFileId& dir, CxStr1p& name) {
   dir = FsFileId();
   name.setCstr("");
-  std::string d, n;
-  if (path == nullptr || path[0] == 0 || !entryOf(path, d, n) || !isDirectory(d)) return false;
+  CxStr1p d;
+  if (path == nullptr || path[0] == 0 || !entryOf(path, d, name) || !isDirectory(d)) return false;
   FileId_OnWin w;
-  if (!fileIdOfPath_OnWin(d.c_str(), w)) return false;
-  copyId(w, dir);
-  return name.setCstr(n.c_str());
+  if (!fileIdOfPath_OnWin(d.cstr(), w)) return false;
+  return copyId(w, dir);
 }
 
 // Access rights of directories are not looked up: a directory that exists
@@ -130,6 +129,6 @@ bool fsCanWritePath(const char* path) {
   const DWORD attrs = GetFileAttributesA(path);
   if (attrs != INVALID_FILE_ATTRIBUTES)
     return (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
-  std::string d, n;
+  CxStr1p d, n;
   return entryOf(path, d, n) && isDirectory(d);
 }

@@ -490,9 +490,9 @@ TEST(IoSafetyE2E, FailedOrInterruptedRunThroughALinkLeavesNoDataAndKeepsTheLink)
       struct stat st {};
       ASSERT_EQ(lstat(dir.file("out.lnk").c_str(), &st), 0);
       EXPECT_EQ(S_ISLNK(st.st_mode), l.symbolic);
-      if (!l.symbolic) {
-        EXPECT_TRUE(dir.exists("real/target"));  // both names of the file stay
-      }
+      // The file behind a symbolic link goes, as a plain output file would;
+      // a file of two names keeps both, emptied.
+      EXPECT_EQ(dir.exists("real/target"), !l.symbolic);
     }
   }
 }

@@ -85,13 +85,14 @@ bool fsCanReadFd(int fd) {
 namespace {
 
 // Splits path where this system splits it: at the last '/', backslash or the
-// ':' of a drive ("c:x" is x in the current directory of drive c). A link
-// that leads to no file is left to the system: the identity check after the
-// output is opened covers it, as it covers letter case and trailing dots.
+// ':' of a drive ("c:x" is x in the current directory of drive c). Any other
+// ':' names a stream of a file ("f:s", "f::$DATA") and stays in the name. A
+// link that leads to no file is left to the system: the identity check after
+// the output is opened covers it, as it covers letter case and trailing dots.
 bool entryOf(const char* path, CxStr1p& dir, CxStr1p& name) {
   long long sep = -1;
   for (long long i = 0; path[i] != 0; ++i)
-    if (path[i] == '/' || path[i] == '\\' || path[i] == ':') sep = i;
+    if (path[i] == '/' || path[i] == '\\' || (path[i] == ':' && i == 1)) sep = i;
   if (sep < 0) {
     dir.setCstr(".");
     name.setCstr(path);

@@ -118,6 +118,7 @@ TEST(WinFsFileEntryOfPath, DirectoryAndNameSplitAtEverySeparator) {
       {d.path("sub\\x"), &sub, "x"},
       {fs::path(d.path("sub")).generic_string() + "/x", &sub, "x"},
       {d.path("sub\\..\\x"), &top, "x"},
+      {d.path() + "\\x:stream", &top, "x:stream"},  // a stream of x
   };
   for (const auto& c : cases) {
     FsFileId got;

@@ -160,3 +160,58 @@ bool fsCanReadFd(int fd) {
   if (!grantedAccessOf(h, granted)) return true;
   return (granted & FILE_READ_DATA) != 0;
 }
+
+namespace {
+
+// Splits path where this system splits it: at the last '/', backslash or the
+// ':' of a drive ("c:x" is x in the current directory of drive c). Any other
+// ':' names a stream of a file ("f:s", "f::$DATA") and stays in the name. A
+// link that leads to no file is left to the system: the identity check after
+// the output is opened covers it, as it covers letter case and trailing dots.
+bool entryOf(const char* path, CxStr1p& dir, CxStr1p& name) {
+  long long sep = -1;
+  for (long long i = 0; path[i] != 0; ++i)
+    if (path[i] == '/' || path[i] == '\\' || (path[i] == ':' && i == 1)) sep = i;
+  if (sep < 0) {
+    dir.setCstr(".");
+    name.setCstr(path);
+    return !name.isEmpty();
+  }
+  name.setCstr(path + sep + 1);
+  // "c:x" is in "c:." and "c:\x" in "c:\" (the root of the drive), "\x" in "\".
+  const bool keepSep = path[sep] == ':' || sep == 0 || path[sep - 1] == ':';
+  dir.setCstr(path, keepSep ? sep + 1 : sep);
+  if (path[sep] == ':') dir.addVal('.');
+  return !name.isEmpty();
+}
+
+bool isDirectory(const CxStr1p& dir) {
+  const Utf16Name<wchar_t> name(dir.cstr());
+  const DWORD attrs = name.ok() ? GetFileAttributesW(name.cstr()) : INVALID_FILE_ATTRIBUTES;
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+bool fsFileEntryOfPath(const char* path, FsFileId& dir, CxStr1p& name) {
+  dir = FsFileId();
+  name.setCstr("");
+  CxStr1p d;
+  if (path == nullptr || path[0] == 0 || !entryOf(path, d, name) || !isDirectory(d)) return false;
+  FileId_OnWin w;
+  if (!fileIdOfPath_OnWin(d.cstr(), w)) return false;
+  return copyId(w, dir);
+}
+
+// Access rights of directories are not looked up: a directory that exists
+// passes, and the save itself reports the rest.
+bool fsCanWritePath(const char* path) {
+  if (path == nullptr || path[0] == 0) return false;
+  const Utf16Name<wchar_t> wide(path);
+  if (!wide.ok()) return false;
+  const DWORD attrs = GetFileAttributesW(wide.cstr());
+  if (attrs != INVALID_FILE_ATTRIBUTES)
+    return (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+  CxStr1p d, n;
+  return entryOf(path, d, n) && isDirectory(d);
+}

@@ -65,7 +65,7 @@ cp "$work/user_key.pub" "$work/authorized_keys"
 user=$(id -un)
 # The privilege separation directory, checked by sshd only when run as root.
 if [ "$(id -u)" = 0 ] && [ ! -d /run/sshd ]; then
-  mkdir -m 0755 /run/sshd
+  mkdir -p -m 0755 /run/sshd
 fi
 
 # start_host NAME: starts a server on a free port for the machine NAME and

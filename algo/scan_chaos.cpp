@@ -40,7 +40,7 @@ void chaosInterval(const Vect1p_Vobj<CxStr1p>& chaosList, uint32_t& start, uint3
 
 // One row, with its verbose lines, for a counted chaos value.
 bool scanChaosRow(uint32_t seed, uint32_t chaos, ScanValueCount value, int32_t limit32,
-                  const char* method, bool verbose, int& rows) {
+                  const char* method, bool verbose, long long& rows) {
   if (verbose) logPrint(kLogVerbose, "%6u Chaos now", chaos);
   if (value.complete && verbose)
     logPrint(kLogVerbose, "was Chaos %6u Conflicts %i", chaos, value.conflicts);
@@ -73,7 +73,7 @@ bool scanChaosSeed(ScanChaosPool& pool, uint32_t seed, uint32_t start, uint32_t 
   if (!tableOk(echos("  n\t.chaos\tXchaos.\t.......seed\tXseed.....\t.how"))) return false;
 
   const bool verbose = logGetPassLevel() < 0;
-  int rows = 0;
+  long long rows = 0;
   ScanValueCount counts[kScanChunkValues];
   // 64-bit walk so that an end of 0xFFFFFFFF still stops.
   const uint64_t total = start <= end ? uint64_t(end) - start + 1 : 0;
@@ -91,11 +91,15 @@ bool scanChaosSeed(ScanChaosPool& pool, uint32_t seed, uint32_t start, uint32_t 
   if (!tableOk(echos("-.-\t-.----\t-.----\t-.---------\t-.--------\t-.-"))) return false;
   if (!tableOk(echos())) return false;
   CxStr1p elapsed = strElapsedBig(0, timeAppNs(), 3);
-  if (!tableOk(echof(" %i ok count | time %s", rows, elapsed.cstr()))) return false;
+  if (!tableOk(scanChaosOkCountLine(rows, elapsed.cstr()))) return false;
   return tableOk(echos());
 }
 
 }  // namespace
+
+bool scanChaosOkCountLine(long long rows, const char* elapsed) {
+  return echof(" %lli ok count | time %s", rows, elapsed);
+}
 
 int32_t scanChaosConflictsRef(Set_Kobj<long long>& set, HashBufFn* hash,
                               const Vect1p_Vobj<CxStr1p>& lines, uint32_t seed, uint32_t chaos,

@@ -39,16 +39,27 @@
 #define QUIB_SCAN_TARGET_WIDE __attribute__((target("avx512f,avx512cd")))
 #endif
 
+bool scanPlacementSupported(ScanPlacement placement) {
+  switch (placement) {
+    case ScanPlacement::kPlain:
+    case ScanPlacement::kBest: return true;
+    case ScanPlacement::kWide:
+#ifdef QUIB_SCAN_X86
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
 namespace {
 
-// Whether the running CPU can place sixteen hashes at a time.
-bool hasWidePlacement() {
-#ifdef QUIB_SCAN_X86
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd");
-#else
-  return false;
-#endif
+// Whether counters place sixteen hashes at a time.
+bool wideFor(ScanPlacement placement) {
+  if (placement == ScanPlacement::kBest) return scanPlacementSupported(ScanPlacement::kWide);
+  return placement == ScanPlacement::kWide && scanPlacementSupported(placement);
 }
 
 constexpr int64_t kBlock = 2048;  // lines per kernel call: 8 KB of hashes
@@ -292,7 +303,7 @@ struct Placement {
 // of the hashes reach the second.
 class Counter {
 public:
-  explicit Counter(int64_t lines) : overflow_(static_cast<size_t>(lines)) {
+  Counter(int64_t lines, bool wide) : overflow_(static_cast<size_t>(lines)), wide_(wide) {
     int bits = kMinBits;
     while (bits < kMaxBits && (int64_t(1) << bits) < lines * 3 / 2) ++bits;
     size_t at = 0;
@@ -423,7 +434,7 @@ private:
   std::vector<uint32_t> hashes_;  // countValues' hashes, value by value
   uint32_t epoch_ = 0;
   uint32_t narrowEpoch_ = 0;  // 1 .. 2^(b - 16) - 1 while narrow_ is in use
-  bool wide_ = hasWidePlacement();
+  bool wide_;
   uint32_t buf_[kBlock];
 };
 
@@ -484,10 +495,12 @@ struct ScanChaosPool::Impl {
 };
 
 ScanChaosPool::ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads,
-                             int64_t tileBytes)
+                             int64_t tileBytes, ScanPlacement placement)
     : impl_(std::make_unique<Impl>(hash, lines, tileBytes)) {
   const int n = std::max(threads, 1);
-  for (int t = 0; t < n; ++t) impl_->counters.push_back(std::make_unique<Counter>(impl_->cols.lineCount()));
+  const bool wide = wideFor(placement);
+  for (int t = 0; t < n; ++t)
+    impl_->counters.push_back(std::make_unique<Counter>(impl_->cols.lineCount(), wide));
   for (int t = 0; t + 1 < n; ++t)
     impl_->workers.emplace_back([this, t] { impl_->workerLoop(*impl_->counters[static_cast<size_t>(t)]); });
 }

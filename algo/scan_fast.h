@@ -19,6 +19,15 @@ struct ScanValueCount {
 
 inline constexpr int64_t kScanTileBytes = int64_t(1) << 20;
 
+// How a counter places hashes in its tables: one at a time (any CPU), sixteen
+// at a time (AVX-512 with conflict detection), or the best the CPU has. Both
+// give the same counts; forcing one lets the tests run each on any machine
+// that supports it.
+enum class ScanPlacement { kPlain, kWide, kBest };
+
+// True when the running CPU can place hashes that way.
+bool scanPlacementSupported(ScanPlacement placement);
+
 class ScanChaosPool {
 public:
   // Prepares the lines for hash (one of the method buffer hashes; any other
@@ -27,8 +36,10 @@ public:
   // Once the column store of the lines exceeds tileBytes (it no longer fits
   // the second-level cache) each thread hashes every line for several chaos
   // values at a time, while a block of lines is in cache, then counts them.
+  // placement must be supported (kPlain always is).
   ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads,
-                int64_t tileBytes = kScanTileBytes);
+                int64_t tileBytes = kScanTileBytes,
+                ScanPlacement placement = ScanPlacement::kBest);
   ~ScanChaosPool();
   ScanChaosPool(const ScanChaosPool&) = delete;
   ScanChaosPool& operator=(const ScanChaosPool&) = delete;

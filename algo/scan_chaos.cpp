@@ -140,14 +140,14 @@ bool algoScanChaos() {
     logPrint(kLogError, "Load file '%s'", conf.inFile.cstr());
     return false;
   }
-  Vect1p_Vobj<CxStr1p> lines;
-  if (!convFromTextOneNL(lines, text)) return false;
-
   uint32_t start = 0;
   uint32_t end = 0;
   chaosInterval(conf.chaosList, start, end);
   const uint64_t values = start <= end ? uint64_t(end) - start + 1 : 0;
-  ScanChaosPool pool(AlgoOps::hashBuf, lines, scanChaosThreads(values));
+  // The pool reads the lines straight from the text and keeps its own copy
+  // in the form it counts, so the text goes before the counting starts.
+  ScanChaosPool pool(AlgoOps::hashBuf, text, scanChaosThreads(values));
+  text.destroy();
   ScanProgress progress(ScanProgress::consoleIo());
   const long long seeds = conf.seeds.count();
   for (long long k = 0; k < seeds; ++k) {

@@ -255,6 +255,72 @@ TEST(ScanChaosPool, ManyLinesMatchReference) {
   }
 }
 
+// Values counted through parts (forced by small parts: 40 parts or more
+// make the pool spread the hashes): random files of every method; files of
+// one line repeated, whose hashes all fall into one part and fill its chunks
+// of 1024 exactly, one short or one over; empty lines; limits that stop in
+// the first part, in a later one or never.
+TEST(ScanChaosPool, PartsMatchReference) {
+  std::mt19937 rng(31337);
+  int stops = 0;
+  for (const MethodFn& m : kMethods) {
+    for (int threads : {1, 2, 3}) {
+      const ScanPlacement placement = placements()[static_cast<size_t>(threads) % placements().size()];
+      const int64_t partLines = threads == 2 ? 4 : 16;
+      SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
+                                      << static_cast<int>(placement) << " part lines " << partLines);
+      const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 700 + static_cast<int>(rng() % 1500));
+      ScanChaosPool pool(m.hash, lines, threads, 0, placement, partLines);
+      const uint64_t firsts[] = {0, 1 + rng() % 40, 0x7FFFFFF8u, rng(), 0xFFFFFFF0u};
+      for (uint64_t first : firsts) {
+        const int64_t count = std::min<int64_t>(1 + rng() % 24, 0x100000000 - static_cast<int64_t>(first));
+        const int32_t limits[] = {0, 1, static_cast<int32_t>(rng() % 50), 1000000};
+        expectSameAsReference(pool, m.hash, lines, rng(), first, count, limits[rng() % 4], stops);
+      }
+    }
+  }
+  for (int n : {1023, 1024, 1025, 2048, 2049}) {
+    for (const char* line : {"same line", ""}) {
+      const Vect1p_Vobj<CxStr1p> lines = linesOf(std::vector<std::string>(static_cast<size_t>(n), line));
+      for (ScanPlacement placement : placements()) {
+        for (int threads : {1, 2}) {
+          SCOPED_TRACE(testing::Message() << n << " lines '" << line << "' threads " << threads);
+          ScanChaosPool pool(hash4Ams_S1C1Buf, lines, threads, kScanTileBytes, placement, 8);
+          for (int32_t limit : {0, 1, n - 2, n - 1})
+            expectSameAsReference(pool, hash4Ams_S1C1Buf, lines, 3, 1000, 4, limit, stops);
+        }
+      }
+    }
+  }
+  EXPECT_GT(stops, 0);
+}
+
+// A pool built straight from a lines file's text counts the lines that the
+// split into a list gives: every line end, empty lines, zero bytes, long
+// lines; with and without parts.
+TEST(ScanChaosPool, FromTextMatchesReference) {
+  std::mt19937 rng(515);
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  int stops = 0;
+  for (int round = 0; round < 6; ++round) {
+    std::string text;
+    const int n = 300 + static_cast<int>(rng() % 900);
+    for (int i = 0; i < n; ++i) {
+      std::string line(rng() % 4 == 0 ? 70 + rng() % 40 : rng() % 6, 'a');
+      for (char& c : line) c = static_cast<char>('a' + rng() % 3);
+      text += line;
+      text += rng() % 8 == 0 ? std::string(1, '\0') : std::string(ends[rng() % 3]);
+    }
+    if (round % 2 == 1) text += "last line without an end";
+    const CxStr1p cx(text.data(), static_cast<long long>(text.size()));
+    Vect1p_Vobj<CxStr1p> lines;
+    ASSERT_TRUE(convFromTextOneNL(lines, cx));
+    const int64_t partLines = round < 3 ? kScanPartLines : 4;
+    ScanChaosPool pool(hash1Shams_S1C1Buf, cx, 1 + round % 3, kScanTileBytes, ScanPlacement::kBest, partLines);
+    expectSameAsReference(pool, hash1Shams_S1C1Buf, lines, rng(), 1 + rng() % 20, 20, round % 2, stops);
+  }
+}
+
 TEST(ScanChaosPool, NoLinesNoConflicts) {
   const Vect1p_Vobj<CxStr1p> lines;
   ScanChaosPool pool(hash4Sma_S1C1Buf, lines, 2);

@@ -440,12 +440,14 @@ public:
     int64_t conflicts = 0;
     for (size_t p = 0; p < parts; ++p) {
       const std::vector<size_t>& list = chunks_[p];
-      const size_t size = (list.size() - 1) * kChunk + (cursor_[p] & (kChunk - 1));
-      if (overflow_.size() < size + kListSlack) overflow_.resize(size + kListSlack);
       nextEpoch();
       int64_t over = 0;
       for (size_t k = 0; k < list.size(); ++k) {
         const auto n = static_cast<int64_t>(k + 1 < list.size() ? kChunk : cursor_[p] & (kChunk - 1));
+        // The list grows with what overflows, not with the part: a part of
+        // one hash repeated (a file of equal lines) keeps it small.
+        const auto room = static_cast<size_t>(over + n) + kListSlack;
+        if (overflow_.size() < room) overflow_.resize(std::max(room, 2 * overflow_.size()));
         conflicts += place(levels_[0], kMultipliers[0], spread + list[k] * kChunk, n, over);
       }
       conflicts += countOverflow(over);

@@ -11,6 +11,11 @@
 // block of kTileLines lines for all of them while the block is in cache, and
 // then counts the values' hash arrays one after the other.
 //
+// Parts: once one table for all the lines would outgrow the second-level
+// cache (many lines), a thread spreads the hashes of a value into parts by
+// their high bits and counts the parts one after the other in tables sized
+// for one part (Counter::countParts).
+//
 // Counting: direct-mapped tables with epoch tags per thread (Counter). The
 // hashes of a block of up to kBlock lines go through a buffer that stays in
 // the first-level cache between the kernel and the table.

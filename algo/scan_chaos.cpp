@@ -42,7 +42,7 @@ void chaosInterval(const Vect1p_Vobj<CxStr1p>& chaosList, uint32_t& start, uint3
 
 // One row, with its verbose lines, for a counted chaos value.
 bool scanChaosRow(uint32_t seed, uint32_t chaos, ScanValueCount value, int32_t limit32,
-                  const char* method, bool verbose, int& rows) {
+                  const char* method, bool verbose, long long& rows) {
   if (verbose) logPrint(kLogVerbose, "%6u Chaos now", chaos);
   if (value.complete && verbose)
     logPrint(kLogVerbose, "was Chaos %6u Conflicts %i", chaos, value.conflicts);
@@ -75,7 +75,7 @@ bool scanChaosSeed(ScanChaosPool& pool, uint32_t seed, uint32_t start, uint32_t 
   if (!tableOk(echos("  n\t.chaos\tXchaos.\t.......seed\tXseed.....\t.how"))) return false;
 
   const bool verbose = logGetPassLevel() < 0;
-  int rows = 0;
+  long long rows = 0;
   ScanValueCount counts[kScanChunkValues];
   // 64-bit walk so that an end of 0xFFFFFFFF still stops.
   const uint64_t total = start <= end ? uint64_t(end) - start + 1 : 0;
@@ -93,11 +93,15 @@ bool scanChaosSeed(ScanChaosPool& pool, uint32_t seed, uint32_t start, uint32_t 
   if (!tableOk(echos("-.-\t-.----\t-.----\t-.---------\t-.--------\t-.-"))) return false;
   if (!tableOk(echos())) return false;
   CxStr1p elapsed = strElapsedBig(0, timeAppNs(), 3);
-  if (!tableOk(echof(" %i ok count | time %s", rows, elapsed.cstr()))) return false;
+  if (!tableOk(scanChaosOkCountLine(rows, elapsed.cstr()))) return false;
   return tableOk(echos());
 }
 
 }  // namespace
+
+bool scanChaosOkCountLine(long long rows, const char* elapsed) {
+  return echof(" %lli ok count | time %s", rows, elapsed);
+}
 
 int32_t scanChaosConflictsRef(Set_Kobj<long long>& set, HashBufFn* hash,
                               const Vect1p_Vobj<CxStr1p>& lines, uint32_t seed, uint32_t chaos,
@@ -134,26 +138,26 @@ bool algoScanChaos() {
   const int32_t limit32 = static_cast<int32_t>(static_cast<uint32_t>(limit));
 
   // The lines file has no size bound: memory that runs out while it is
-  // loaded, split or laid out for the counters ends in this one error.
+  // loaded or laid out for the counters ends in this one error.
   CxStr1p text;
-  Vect1p_Vobj<CxStr1p> lines;
-  if (!strFileLoadFd(conf.inFile, text, nullptr, 0) || !convFromTextOneNL(lines, text)) {
+  if (!strFileLoadFd(conf.inFile, text, nullptr, 0)) {
     logPrint(kLogError, "Load file '%s'", conf.inFile.cstr());
     return false;
   }
-  text.destroy();
-
   uint32_t start = 0;
   uint32_t end = 0;
   chaosInterval(conf.chaosList, start, end);
   const uint64_t values = start <= end ? uint64_t(end) - start + 1 : 0;
+  // The pool reads the lines straight from the text and keeps its own copy
+  // in the form it counts, so the text goes before the counting starts.
   std::unique_ptr<ScanChaosPool> pool;
   try {
-    pool = std::make_unique<ScanChaosPool>(AlgoOps::hashBuf, lines, scanChaosThreads(values));
+    pool = std::make_unique<ScanChaosPool>(AlgoOps::hashBuf, text, scanChaosThreads(values));
   } catch (const std::bad_alloc&) {
     logPrint(kLogError, "Load file '%s'", conf.inFile.cstr());
     return false;
   }
+  text.destroy();
   ScanProgress progress(ScanProgress::consoleIo());
   const long long seeds = conf.seeds.count();
   for (long long k = 0; k < seeds; ++k) {

@@ -15,3 +15,7 @@
 int32_t scanChaosConflictsRef(Set_Kobj<long long>& set, HashBufFn* hash,
                               const Vect1p_Vobj<CxStr1p>& lines, uint32_t seed, uint32_t chaos,
                               int32_t limit32, bool& complete);
+
+// Prints the closing line of a seed's table: rows printed (the whole 32-bit
+// interval may print more than 2^31) and the elapsed-time text.
+bool scanChaosOkCountLine(long long rows, const char* elapsed);

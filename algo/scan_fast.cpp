@@ -11,6 +11,11 @@
 // block of kTileLines lines for all of them while the block is in cache, and
 // then counts the values' hash arrays one after the other.
 //
+// Parts: once one table for all the lines would outgrow the second-level
+// cache (many lines), a thread spreads the hashes of a value into parts by
+// their high bits and counts the parts one after the other in tables sized
+// for one part (Counter::countParts).
+//
 // Counting: direct-mapped tables with epoch tags per thread (Counter). The
 // hashes of a block of up to kBlock lines go through a buffer that stays in
 // the first-level cache between the kernel and the table.
@@ -24,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -31,6 +37,7 @@
 #include <vector>
 
 #include "core/conv.h"
+#include "core/strutil.h"
 #include "hash/columns.h"
 #include "platform/cpus.h"
 
@@ -40,16 +47,27 @@
 #define QUIB_SCAN_TARGET_WIDE __attribute__((target("avx512f,avx512cd")))
 #endif
 
+bool scanPlacementSupported(ScanPlacement placement) {
+  switch (placement) {
+    case ScanPlacement::kPlain:
+    case ScanPlacement::kBest: return true;
+    case ScanPlacement::kWide:
+#ifdef QUIB_SCAN_X86
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
 namespace {
 
-// Whether the running CPU can place sixteen hashes at a time.
-bool hasWidePlacement() {
-#ifdef QUIB_SCAN_X86
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd");
-#else
-  return false;
-#endif
+// Whether counters place sixteen hashes at a time.
+bool wideFor(ScanPlacement placement) {
+  if (placement == ScanPlacement::kBest) return scanPlacementSupported(ScanPlacement::kWide);
+  return placement == ScanPlacement::kWide && scanPlacementSupported(placement);
 }
 
 constexpr int64_t kBlock = 2048;  // lines per kernel call: 8 KB of hashes
@@ -67,54 +85,87 @@ struct Group {
   int64_t offset;  // in units
 };
 
+// A value per line length: an array for the short lengths that lines files
+// are made of, an ordered map for the rest.
+template <class T>
+class LengthMap {
+public:
+  T& at(int64_t length) {
+    if (length < kShort) {
+      if (small_.empty()) small_.assign(kShort, T{});
+      return small_[static_cast<size_t>(length)];
+    }
+    return big_[length];
+  }
+  // f(length, value) for every length whose value is not T{}, ascending.
+  template <class F>
+  void forEachAscending(F&& f) const {
+    for (size_t i = 0; i < small_.size(); ++i)
+      if (small_[i] != T{}) f(static_cast<int64_t>(i), small_[i]);
+    for (const auto& [length, v] : big_)
+      if (v != T{}) f(length, v);
+  }
+
+private:
+  static constexpr int64_t kShort = 1024;
+  std::vector<T> small_;
+  std::map<int64_t, T> big_;
+};
+
 // The lines as the counters read them; read-only once built, shared by all
-// threads.
+// threads. Built from a line source (forEach(f) calls f(bytes, length) for
+// every line, the same lines each time) in two passes, so that no list of
+// lines is needed: the first counts the lines of each length, the second
+// writes each line into its column group. The groups are in ascending length,
+// the lines of a group in file order; the lines hashed one by one are copied,
+// so nothing refers to the source afterwards.
 class Columns {
 public:
-  Columns(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines)
-      : hash_(hash), kernel_(hashColumnsFor(hash)) {
-    std::vector<std::pair<int64_t, int64_t>> byLength;  // (length, line index)
-    byLength.reserve(static_cast<size_t>(lines.count()));
-    for (int64_t i = 0; i < lines.count(); ++i) byLength.emplace_back(lines[i].len(), i);
-    std::sort(byLength.begin(), byLength.end());
+  template <class Source>
+  Columns(HashBufFn* hash, const Source& forEach) : hash_(hash), kernel_(hashColumnsFor(hash)) {
+    LengthMap<int64_t> counts;
+    forEach([&](const char*, int64_t length) { ++counts.at(length); });
     const int64_t unit = kernel_.unitBytes;
     int64_t units = 0;
-    std::vector<std::pair<size_t, size_t>> runs;  // [begin, end) in byLength
-    for (size_t b = 0, e = 0; b < byLength.size(); b = e) {
-      for (e = b; e < byLength.size() && byLength[e].first == byLength[b].first;) ++e;
-      const int64_t length = byLength[b].first;
-      const auto count = static_cast<int64_t>(e - b);
+    int64_t singleBytes = 0;
+    LengthMap<int64_t> groupOf;  // group index + 1, 0 for lines hashed one by one
+    counts.forEachAscending([&](int64_t length, int64_t count) {
       // Padding lanes cost work and memory: worth it while they are fewer
       // than the lines, or the lines are short.
       if (kernel_.fn == nullptr || (roundUpLanes(count) > 2 * count && length > 64)) {
-        for (size_t k = b; k < e; ++k) single_.push_back(&lines[byLength[k].second]);
-        continue;
+        singleBytes += length * count;
+        return;
       }
       const int64_t steps = (length + unit - 1) / (unit > 0 ? unit : 1);
       groups_.push_back({count, roundUpLanes(count), steps, units});
       units += steps * roundUpLanes(count);
-      runs.emplace_back(b, e);
-    }
+      groupOf.at(length) = static_cast<int64_t>(groups_.size());
+    });
     store_.assign(static_cast<size_t>((units * unit + 3) / 4), 0);
+    singleBytes_.reserve(static_cast<size_t>(singleBytes));
+    std::vector<int64_t> filled(groups_.size(), 0);
     auto* bytes = reinterpret_cast<unsigned char*>(store_.data());
-    for (size_t g = 0; g < groups_.size(); ++g) {
-      const Group& grp = groups_[g];
-      for (size_t k = runs[g].first; k < runs[g].second; ++k) {
-        const CxStr1p& line = lines[byLength[k].second];
-        const auto* p = reinterpret_cast<const unsigned char*>(line.cstr());
-        const int64_t lane = static_cast<int64_t>(k - runs[g].first);
-        for (int64_t j = 0; j < grp.steps; ++j) {
-          const int64_t at = grp.offset + j * grp.stride + lane;
-          if (unit == 1) {
-            bytes[at] = p[j];
-          } else {
-            uint32_t w = 0;
-            for (int64_t b = 0; b < 4 && 4 * j + b < line.len(); ++b) w |= uint32_t(p[4 * j + b]) << (8 * b);
-            store_[static_cast<size_t>(at)] = w;
-          }
+    forEach([&](const char* line, int64_t length) {
+      const int64_t g = groupOf.at(length) - 1;
+      if (g < 0) {
+        single_.push_back({static_cast<int64_t>(singleBytes_.size()), length});
+        singleBytes_.insert(singleBytes_.end(), line, line + length);
+        return;
+      }
+      const Group& grp = groups_[static_cast<size_t>(g)];
+      const auto* p = reinterpret_cast<const unsigned char*>(line);
+      const int64_t lane = filled[static_cast<size_t>(g)]++;
+      for (int64_t j = 0; j < grp.steps; ++j) {
+        const int64_t at = grp.offset + j * grp.stride + lane;
+        if (unit == 1) {
+          bytes[at] = p[j];
+        } else {
+          uint32_t w = 0;
+          for (int64_t b = 0; b < 4 && 4 * j + b < length; ++b) w |= uint32_t(p[4 * j + b]) << (8 * b);
+          store_[static_cast<size_t>(at)] = w;
         }
       }
-    }
+    });
   }
 
   int64_t lineCount() const {
@@ -141,9 +192,9 @@ public:
         at += real;
       }
     }
-    for (const CxStr1p* line : single_) {
+    for (const Span& line : single_) {
       for (int64_t v = 0; v < k; ++v)
-        out[v * stride + at] = hash_(seed, chaos + static_cast<uint32_t>(v), line->cstr(), line->len());
+        out[v * stride + at] = hash_(seed, chaos + static_cast<uint32_t>(v), singleBytes_.data() + line.at, line.length);
       ++at;
     }
   }
@@ -164,8 +215,8 @@ public:
     for (size_t i = 0; i < single_.size(); i += kBlock) {
       const size_t real = std::min(single_.size() - i, static_cast<size_t>(kBlock));
       for (size_t k = 0; k < real; ++k) {
-        const CxStr1p& line = *single_[i + k];
-        buf[k] = hash_(seed, chaos, line.cstr(), line.len());
+        const Span& line = single_[i + k];
+        buf[k] = hash_(seed, chaos, singleBytes_.data() + line.at, line.length);
       }
       if (add(buf, static_cast<int64_t>(real))) return true;
     }
@@ -177,7 +228,12 @@ private:
   HashColumnsKernel kernel_;
   std::vector<uint32_t> store_;
   std::vector<Group> groups_;
-  std::vector<const CxStr1p*> single_;
+  struct Span {
+    int64_t at;  // in singleBytes_
+    int64_t length;
+  };
+  std::vector<Span> single_;
+  std::vector<char> singleBytes_;
 };
 
 // The placement of hashes in one table of a Counter (below), of 32-bit or
@@ -266,13 +322,20 @@ struct Placement {
       equal += __builtin_popcount(same);
       _mm512_mask_i32scatter_epi32(table, static_cast<__mmask16>(~live), at, put, 4);
       const auto over = static_cast<__mmask16>(live & ~same);
-      _mm512_mask_compressstoreu_epi32(list + out, over, hv);
+      // Compressed in a register and stored whole: a compressing store to
+      // memory is slow on some CPUs. The lanes past the overflow land on
+      // room the list keeps behind out (kListSlack), or on hashes of this
+      // group already read, when the list is where h is read.
+      _mm512_storeu_si512(list + out, _mm512_maskz_compress_epi32(over, hv));
       out += __builtin_popcount(over);
     }
     for (; i < n; ++i) one(h[i]);
   }
 #endif
 };
+
+// Room an overflow list keeps behind its last hash for whole-vector stores.
+constexpr size_t kListSlack = 16;
 
 // One thread's tables, direct-mapped, one 32-bit slot each: a hash h goes to
 // slot m >> (32 - b) of a table of 2^b slots, m = h * (an odd multiplier),
@@ -293,9 +356,12 @@ struct Placement {
 // of the hashes reach the second.
 class Counter {
 public:
-  explicit Counter(int64_t lines) : overflow_(static_cast<size_t>(lines)) {
+  // partBits > 0: the hashes of a value are spread into 2^partBits parts
+  // first (countParts), and the tables are sized for one part.
+  Counter(int64_t lines, bool wide, int partBits) : wide_(wide), partBits_(partBits) {
+    const int64_t perTable = partBits > 0 ? (lines >> partBits) + 1 : lines;
     int bits = kMinBits;
-    while (bits < kMaxBits && (int64_t(1) << bits) < lines * 3 / 2) ++bits;
+    while (bits < kMaxBits && (int64_t(1) << bits) < perTable * 3 / 2) ++bits;
     size_t at = 0;
     for (int k = 0; k < kLevels; ++k) {
       levels_[k] = {std::max(bits - kShrink[k], kMinBits), at, k == 0 && bits >= kNarrowMinBits};
@@ -306,6 +372,14 @@ public:
       }
     }
     table_.assign(at, 0);
+    if (partBits > 0) {
+      const size_t parts = size_t(1) << partBits;
+      spread_.assign((parts + static_cast<size_t>(lines) / kChunk + 1) * kChunk, 0);
+      cursor_.assign(parts, 0);
+      chunks_.resize(parts);
+    } else {
+      overflow_.resize(static_cast<size_t>(lines) + kListSlack);
+    }
   }
 
   ScanValueCount count(const Columns& cols, uint32_t seed, uint32_t chaos, int32_t limit32) {
@@ -347,6 +421,53 @@ public:
     }
   }
 
+  // The count of one value through parts: every hash goes to the part of
+  // its high bits (under another multiplier than the tables'), and the parts
+  // are counted one after the other, each in tables that stay in cache.
+  // Equal hashes always meet in one part, so the conflicts are the sum of
+  // the parts'.
+  ScanValueCount countParts(const Columns& cols, uint32_t seed, uint32_t chaos, int32_t limit32) {
+    const size_t parts = cursor_.size();
+    const int shift = 32 - partBits_;
+    uint32_t* spread = spread_.data();
+    size_t chunk = 0;
+    for (size_t p = 0; p < parts; ++p, ++chunk) {
+      chunks_[p].assign(1, chunk);
+      cursor_[p] = chunk * kChunk;
+    }
+    cols.forEachBlock(seed, chaos, buf_, [&](const uint32_t* h, int64_t n) {
+      for (int64_t i = 0; i < n; ++i) {
+        const uint32_t p = (h[i] * kPartMultiplier) >> shift;
+        size_t at = cursor_[p];
+        spread[at++] = h[i];
+        // A full chunk: the part goes on in the next free one.
+        if ((at & (kChunk - 1)) == 0) {
+          chunks_[p].push_back(chunk);
+          at = chunk++ * kChunk;
+        }
+        cursor_[p] = at;
+      }
+      return false;
+    });
+    int64_t conflicts = 0;
+    for (size_t p = 0; p < parts; ++p) {
+      const std::vector<size_t>& list = chunks_[p];
+      nextEpoch();
+      int64_t over = 0;
+      for (size_t k = 0; k < list.size(); ++k) {
+        const auto n = static_cast<int64_t>(k + 1 < list.size() ? kChunk : cursor_[p] & (kChunk - 1));
+        // The list grows with what overflows, not with the part: a part of
+        // one hash repeated (a file of equal lines) keeps it small.
+        const auto room = static_cast<size_t>(over + n) + kListSlack;
+        if (overflow_.size() < room) overflow_.resize(std::max(room, 2 * overflow_.size()));
+        conflicts += place(levels_[0], kMultipliers[0], spread + list[k] * kChunk, n, over);
+      }
+      conflicts += countOverflow(over);
+      if (limit32 > 0 && conflicts > limit32) return {limit32 + 1, false};
+    }
+    return {static_cast<int32_t>(conflicts), true};
+  }
+
 private:
   static constexpr int kLevels = 4;
   static constexpr int kMinBits = 10;
@@ -356,6 +477,8 @@ private:
   static_assert(kNarrowMinBits > 16 && kMaxBits - kNarrowMinBits < 16);
   static constexpr uint32_t kMultipliers[kLevels] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du,
                                                      0x27D4EB2Fu};
+  static constexpr uint32_t kPartMultiplier = 0x165667B1u;
+  static constexpr size_t kChunk = 1024;  // hashes; a power of 2
 
   struct Level {
     int bits;
@@ -430,7 +553,13 @@ private:
   std::vector<uint32_t> hashes_;  // countValues' hashes, value by value
   uint32_t epoch_ = 0;
   uint32_t narrowEpoch_ = 0;  // 1 .. 2^(b - 16) - 1 while narrow_ is in use
-  bool wide_ = hasWidePlacement();
+  bool wide_;
+  int partBits_;
+  // countParts: the hashes of a value by part, in chunks of kChunk; a part's
+  // chunks in order, and where its next hash goes in spread_.
+  std::vector<uint32_t> spread_;
+  std::vector<std::vector<size_t>> chunks_;
+  std::vector<size_t> cursor_;
   uint32_t buf_[kBlock];
 };
 
@@ -440,8 +569,21 @@ constexpr int64_t kTileValues = 8;
 
 }  // namespace
 
+// log2 of the parts for lines counted partLines a part: 0 (no parts) below
+// kMinParts parts, or for partLines <= 0. Up to 160k lines (at 4096 a part)
+// one table fits the second-level cache, and counting straight into it
+// costs less than spreading the hashes first.
+int partBitsFor(int64_t lines, int64_t partLines) {
+  constexpr int kMinParts = 40;
+  if (partLines <= 0 || lines < kMinParts * partLines) return 0;
+  int bits = 1;
+  while (bits < 16 && (partLines << bits) < lines) ++bits;
+  return bits;
+}
+
 struct ScanChaosPool::Impl {
   Columns cols;
+  int partBits;
   int64_t valuesAtOnce;  // 1, or kTileValues once the lines are tiled
   std::vector<std::unique_ptr<Counter>> counters;  // the caller's is the last
   std::vector<std::thread> workers;
@@ -461,13 +603,36 @@ struct ScanChaosPool::Impl {
   ScanValueCount* out = nullptr;
   std::atomic<int64_t> next{0};
 
-  Impl(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int64_t tileBytes)
-      : cols(hash, lines), valuesAtOnce(cols.storeBytes() > tileBytes ? kTileValues : 1) {}
+  template <class Source>
+  Impl(HashBufFn* hash, const Source& forEach, int64_t tileBytes, int64_t partLines)
+      : cols(hash, forEach), partBits(partBitsFor(cols.lineCount(), partLines)),
+        valuesAtOnce(partBits == 0 && cols.storeBytes() > tileBytes ? kTileValues : 1) {}
+
+  void start(int threads, ScanPlacement placement) {
+    const int n = std::max(threads, 1);
+    const bool wide = wideFor(placement);
+    for (int t = 0; t < n; ++t) {
+      counters.push_back(std::make_unique<Counter>(cols.lineCount(), wide, partBits));
+      if (valuesAtOnce > 1) counters.back()->reserveValues(valuesAtOnce, cols.lineCount());
+    }
+    workers.reserve(static_cast<size_t>(n));
+    for (int t = 0; t + 1 < n; ++t) {
+      // A worker the system cannot start (no memory for its stack) leaves its
+      // share to the threads already running; the caller's thread always counts.
+      try {
+        workers.emplace_back([this, t] { workerLoop(*counters[static_cast<size_t>(t)]); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
 
   void work(Counter& counter) {
     for (int64_t i; (i = next.fetch_add(valuesAtOnce, std::memory_order_relaxed)) < count;) {
       const auto chaos = static_cast<uint32_t>(first + static_cast<uint64_t>(i));
-      if (valuesAtOnce == 1) {
+      if (partBits > 0) {
+        out[i] = counter.countParts(cols, seed, chaos, limit32);
+      } else if (valuesAtOnce == 1) {
         out[i] = counter.count(cols, seed, chaos, limit32);
       } else {
         counter.countValues(cols, seed, chaos, std::min(valuesAtOnce, count - i), limit32, out + i);
@@ -491,25 +656,21 @@ struct ScanChaosPool::Impl {
 };
 
 ScanChaosPool::ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads,
-                             int64_t tileBytes)
-    : impl_(std::make_unique<Impl>(hash, lines, tileBytes)) {
-  const int n = std::max(threads, 1);
-  for (int t = 0; t < n; ++t) {
-    impl_->counters.push_back(std::make_unique<Counter>(impl_->cols.lineCount()));
-    if (impl_->valuesAtOnce > 1)
-      impl_->counters.back()->reserveValues(impl_->valuesAtOnce, impl_->cols.lineCount());
-  }
-  impl_->workers.reserve(static_cast<size_t>(n));
-  for (int t = 0; t + 1 < n; ++t) {
-    // A worker the system cannot start (no memory for its stack) leaves its
-    // share to the threads already running; the caller's thread always counts.
-    try {
-      impl_->workers.emplace_back(
-          [this, t] { impl_->workerLoop(*impl_->counters[static_cast<size_t>(t)]); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
+                             int64_t tileBytes, ScanPlacement placement, int64_t partLines) {
+  const auto forEach = [&lines](auto&& f) {
+    for (const CxStr1p& line : lines) f(line.cstr(), static_cast<int64_t>(line.len()));
+  };
+  impl_ = std::make_unique<Impl>(hash, forEach, tileBytes, partLines);
+  impl_->start(threads, placement);
+}
+
+ScanChaosPool::ScanChaosPool(HashBufFn* hash, const CxStr1p& text, int threads, int64_t tileBytes,
+                             ScanPlacement placement, int64_t partLines) {
+  const auto forEach = [&text](auto&& f) {
+    strForEachLineOneNL(text, [&f](const char* p, long long n) { f(p, static_cast<int64_t>(n)); });
+  };
+  impl_ = std::make_unique<Impl>(hash, forEach, tileBytes, partLines);
+  impl_->start(threads, placement);
 }
 
 ScanChaosPool::~ScanChaosPool() {

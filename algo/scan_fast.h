@@ -19,16 +19,43 @@ struct ScanValueCount {
 
 inline constexpr int64_t kScanTileBytes = int64_t(1) << 20;
 
+// Lines a part holds once a file has many lines (40 parts and more): the
+// hashes of each value are first spread by their high bits into parts of
+// about this many, and each part is counted in tables that stay in the
+// first-level cache, instead of one table for all the lines that does not
+// fit the second.
+inline constexpr int64_t kScanPartLines = 4096;
+
+// How a counter places hashes in its tables: one at a time (any CPU), sixteen
+// at a time (AVX-512 with conflict detection), or the best the CPU has. Both
+// give the same counts; forcing one lets the tests run each on any machine
+// that supports it.
+enum class ScanPlacement { kPlain, kWide, kBest };
+
+// True when the running CPU can place hashes that way.
+bool scanPlacementSupported(ScanPlacement placement);
+
 class ScanChaosPool {
 public:
   // Prepares the lines for hash (one of the method buffer hashes; any other
   // buffer hash is called line by line) and starts threads - 1 workers; the
-  // caller's thread is the last one. The lines must outlive the pool.
+  // caller's thread is the last one.
   // Once the column store of the lines exceeds tileBytes (it no longer fits
   // the second-level cache) each thread hashes every line for several chaos
   // values at a time, while a block of lines is in cache, then counts them.
+  // placement must be supported (kPlain always is). With at least 40 parts
+  // of partLines lines (partLines > 0) the values are counted through parts
+  // (and never tiled). The pool keeps no reference to the lines.
   ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads,
-                int64_t tileBytes = kScanTileBytes);
+                int64_t tileBytes = kScanTileBytes,
+                ScanPlacement placement = ScanPlacement::kBest,
+                int64_t partLines = kScanPartLines);
+  // The same for the lines of text as a lines file splits into lines
+  // (strForEachLineOneNL), read straight from text: no list of lines.
+  ScanChaosPool(HashBufFn* hash, const CxStr1p& text, int threads,
+                int64_t tileBytes = kScanTileBytes,
+                ScanPlacement placement = ScanPlacement::kBest,
+                int64_t partLines = kScanPartLines);
   ~ScanChaosPool();
   ScanChaosPool(const ScanChaosPool&) = delete;
   ScanChaosPool& operator=(const ScanChaosPool&) = delete;

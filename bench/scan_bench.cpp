@@ -1,5 +1,6 @@
 // Scan-chaos benchmark, run by bench/scan_bench.sh:
-//   quib_bench_scan write DIR          writes DIR/words.txt and DIR/urls.txt
+//   quib_bench_scan write DIR          writes DIR/words.txt, DIR/urls.txt and
+//                                      DIR/ids.txt
 //   quib_bench_scan run FILE C0 C1 R   times, on the lines of FILE, method sma,
 //                                      seed 0, chaos C0..C1, R repetitions:
 //     - the column kernel alone on ideal data (one length, lanes full), in
@@ -7,7 +8,9 @@
 //       at once (the rows of one thread and of every thread are compared
 //       with the matching one);
 //     - the reference count (one hash and one tree insertion per line) on
-//       kProbe values spread over the interval, scaled per value to it;
+//       kProbe values spread over the interval (fewer on more than 100,000
+//       lines), scaled per value to it, also as nanoseconds per line and
+//       value;
 //     - the fast count on one thread and on every thread.
 //   Each repetition times all four in turn, so a drift of the machine's
 //   speed moves them together; the ratios and the shares of the kernel's
@@ -39,8 +42,8 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Dictionary-like words (about 8.4 bytes, no repeats) and URL-like lines
-// (about 60 bytes).
+// Dictionary-like words (about 8.4 bytes, no repeats), URL-like lines
+// (about 60 bytes) and a million identifiers (about 16 bytes).
 bool writeInputs(const std::string& dir) {
   std::mt19937 rng(20261212);
   const char* letters = "abcdefghijklmnopqrstuvwxyz";
@@ -66,12 +69,21 @@ bool writeInputs(const std::string& dir) {
     for (int k = static_cast<int>(rng() % 3); k < 4; ++k) u.append("/").append(word(3, 8));
     u.append("?id=").append(std::to_string(rng() % 1000000)).append("\n");
   }
-  FILE* f1 = fopen((dir + "/words.txt").c_str(), "wb");
-  FILE* f2 = fopen((dir + "/urls.txt").c_str(), "wb");
-  bool ok = f1 && f2 && fwrite(w.data(), 1, w.size(), f1) == w.size() &&
-            fwrite(u.data(), 1, u.size(), f2) == u.size();
-  if (f1) ok = fclose(f1) == 0 && ok;
-  if (f2) ok = fclose(f2) == 0 && ok;
+  // Program identifiers like word_abcd123: a word, a short tag, a number
+  // (about 16 bytes a line with the line end, few repeats).
+  std::string d;
+  for (int i = 0; i < 1000000; ++i) {
+    d.append(word(3, 8)).append("_").append(word(3, 5));
+    d.append(std::to_string(rng() % 100000)).append("\n");
+  }
+  bool ok = true;
+  const std::pair<const char*, const std::string*> files[] = {
+      {"/words.txt", &w}, {"/urls.txt", &u}, {"/ids.txt", &d}};
+  for (const auto& [name, text] : files) {
+    FILE* f = fopen((dir + name).c_str(), "wb");
+    ok = f != nullptr && fwrite(text->data(), 1, text->size(), f) == text->size() && ok;
+    if (f) ok = fclose(f) == 0 && ok;
+  }
   return ok;
 }
 
@@ -128,8 +140,10 @@ int runBench(const char* file, uint32_t c0, uint32_t c1, int reps) {
   const double values = double(c1) - c0 + 1;
   const int all = scanChaosThreads(static_cast<uint64_t>(values));
 
-  // The reference on probe values spread evenly over the interval.
-  const int probe = static_cast<int>(std::min<double>(kProbe, values));
+  // The reference on probe values spread evenly over the interval, fewer on
+  // files of more than 100,000 lines (at least 3).
+  const double probeFor = std::max(3.0, kProbe * 100000.0 / std::max<double>(1, double(lines.count())));
+  const int probe = static_cast<int>(std::min<double>(std::min<double>(kProbe, probeFor), values));
   Set_Kobj<long long> set;
   const double work = double(bytes) * values;  // byte-steps of the whole scan
   std::vector<double> refs, one, many, kernel, kernelN, ratio1, ratioN, ofKernelRef, ofKernel1,
@@ -167,6 +181,7 @@ int runBench(const char* file, uint32_t c0, uint32_t c1, int reps) {
   printf("| column kernel alone (sma, 64-byte lines), 1 thread | | | %.2e | 100 %% |\n",
          median(kernel));
   printf("| column kernel alone, %d threads at once | | | %.2e | 100 %% |\n\n", all, median(kernelN));
+  printf("reference ns per line-value: %.1f\n\n", ref / values / double(lines.count()) * 1e9);
   return 0;
 }
 

@@ -3,14 +3,17 @@
 #   bench/scan_bench.sh            (REPS=5 bench/scan_bench.sh for more runs)
 # Builds quib and the benchmark (release preset), generates its inputs with a
 # fixed seed (100,000 dictionary-like words of about 8.4 bytes, 100,000
-# URL-like lines of about 60 bytes), then prints, as medians:
-#   - in-process tables: the reference tree count (timed on 32 values and
+# URL-like lines of about 60 bytes, 1,000,000 identifiers like word_abc123 of
+# about 16 bytes), then prints, as medians:
+#   - in-process tables: the reference tree count (timed on a few values and
 #     scaled to the interval), the fast count on one thread and on every
 #     thread, and the column kernel alone on one thread and on every thread
 #     at once, all four timed in turn in each repetition;
-#   - whole quib runs over the default interval on the words, with
-#     QUIB_THREADS=1 and with every thread.
-# Takes about two minutes on a 2-core machine.
+#   - whole quib runs on each input, with QUIB_THREADS=1 and with every
+#     thread: seconds, cost per line and chaos value, and peak memory (the
+#     largest resident set of the run), side by side with the reference's
+#     cost per line-value.
+# Takes about five minutes on a 2-core machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 reps=${REPS:-3}
@@ -23,23 +26,56 @@ trap 'rm -rf "$work"' EXIT
 
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) CPUs available"
 echo
-"$build/bench/quib_bench_scan" run "$work/words.txt" 1000 32767 "$reps"
-"$build/bench/quib_bench_scan" run "$work/urls.txt" 1000 4095 "$reps"
 
-# Median wall time of whole runs: quib --sc over the default interval.
-whole() {
-  local times=()
-  for ((i = 0; i < reps; i++)); do
-    local t0 t1
-    t0=$(date +%s.%N)
-    env "$@" "$build/quib" --sc -q -s 0 -i "$work/words.txt" >/dev/null
-    t1=$(date +%s.%N)
-    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }')")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((reps + 1) / 2))p"
+# Inputs and the intervals scanned: name, file, first and last chaos value.
+inputs=(
+  "100k words|words.txt|1000|32767"
+  "100k URL-like lines|urls.txt|1000|4095"
+  "1M identifiers|ids.txt|1000|1511"
+)
+
+declare -A refNs
+for row in "${inputs[@]}"; do
+  IFS='|' read -r name file c0 c1 <<<"$row"
+  "$build/bench/quib_bench_scan" run "$work/$file" "$c0" "$c1" "$reps" | tee "$work/run.txt"
+  refNs[$file]=$(sed -n 's/^reference ns per line-value: //p' "$work/run.txt")
+done
+
+# One whole run of "$2..." with the environment setting $1: "seconds
+# peak-KiB", wall time and largest resident set.
+once() {
+  local t0 t1 kb
+  t0=$(date +%s.%N)
+  kb=$(env "$1" /usr/bin/time -f '%M' "${@:2}" 2>&1 >/dev/null | tail -1)
+  t1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" -v k="$kb" 'BEGIN { printf "%.3f %d\n", b - a, k }'
 }
-echo "whole runs: quib --sc -q -s 0 -i words.txt (1000..32767), median of $reps"
-echo "| threads | seconds |"
-echo "|---|---:|"
-echo "| QUIB_THREADS=1 | $(whole QUIB_THREADS=1) |"
-echo "| all ($(nproc)) | $(whole QUIB_THREADS=) |"
+
+# Median seconds and median peak KiB of reps whole runs.
+whole() {
+  local runs=()
+  for ((i = 0; i < reps; i++)); do runs+=("$(once "$@")"); done
+  local mid=$(((reps + 1) / 2))
+  local s kb
+  s=$(printf '%s\n' "${runs[@]}" | awk '{ print $1 }' | sort -n | sed -n "${mid}p")
+  kb=$(printf '%s\n' "${runs[@]}" | awk '{ print $2 }' | sort -n | sed -n "${mid}p")
+  echo "$s $kb"
+}
+
+echo "whole runs: quib --sc -q -s 0 -c C0 -c C1 -i FILE, median of $reps;"
+echo "cost = seconds / (lines x values), the whole run with loading the file"
+echo "| input | lines | bytes/line | chaos values | reference ns/line-value | 1 thread s | ns/line-value | peak MiB | all ($(nproc)) threads s | ns/line-value | peak MiB |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+for row in "${inputs[@]}"; do
+  IFS='|' read -r name file c0 c1 <<<"$row"
+  lines=$(wc -l <"$work/$file")
+  bytes=$(wc -c <"$work/$file")
+  values=$((c1 - c0 + 1))
+  args=(--sc -q -s 0 -c "$c0" -c "$c1" -i "$work/$file")
+  read -r s1 kb1 <<<"$(whole QUIB_THREADS=1 "$build/quib" "${args[@]}")"
+  read -r sn kbn <<<"$(whole QUIB_THREADS= "$build/quib" "${args[@]}")"
+  awk -v n="$name" -v l="$lines" -v b="$bytes" -v v="$values" -v r="${refNs[$file]}" \
+      -v s1="$s1" -v k1="$kb1" -v sn="$sn" -v kn="$kbn" 'BEGIN {
+    printf "| %s | %d | %.1f | %d | %s | %.2f | %.2f | %.0f | %.2f | %.2f | %.0f |\n",
+      n, l, b / l, v, r, s1, s1 / l / v * 1e9, k1 / 1024, sn, sn / l / v * 1e9, kn / 1024 }'
+done

@@ -56,6 +56,25 @@ bool strToken(CxStr1p& tok, long long& pos, const CxStr1p& text, const CxStr1p& 
 // byte also ends a line and is stepped over by itself, like a lone LF, so a caller
 // reading until false always gets to the end. line and text must be different objects.
 bool strTokenOneNL(CxStr1p& line, long long& pos, const CxStr1p& text) noexcept;
+// Calls f(bytes, length) for each line of text in order, split as by
+// strTokenOneNL, without copying: bytes points into text.
+template <class F>
+void strForEachLineOneNL(const CxStr1p& text, F&& f) {
+  const char* t = text.data;
+  const long long len = t != nullptr ? text.length : 0;
+  for (long long pos = 0; pos < len;) {
+    long long i = pos;
+    while (i < len && t[i] != '\n' && t[i] != '\r' && t[i] != 0) ++i;
+    f(t + pos, i - pos);
+    if (i < len && t[i] == 0) {
+      ++i;
+    } else {
+      if (i < len && t[i] == '\r') ++i;
+      if (i < len && t[i] == '\n') ++i;
+    }
+    pos = i;
+  }
+}
 
 // Editing in place.
 bool strPrepend(CxStr1p& s, const CxStr1p& p) noexcept;

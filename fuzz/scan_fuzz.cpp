@@ -1,5 +1,6 @@
 // Fast scan-chaos counts: for fuzzed lines, methods, seeds, intervals, limits,
-// thread counts and values hashed one or several at a time, every chaos value
+// thread counts, values hashed one or several at a time or spread into parts,
+// pools built from the list of lines or straight from the text, every chaos value
 // gets exactly the count and the completeness of the reference tree count.
 #include <algorithm>
 #include <string>
@@ -21,13 +22,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t shape = in.byte();
   const int threads = 1 + shape % 3;
   const int64_t tileBytes = (shape & 4) != 0 ? 0 : kScanTileBytes;  // 0: always tiled
+  const int64_t partLines = (shape & 8) != 0 ? 2 : kScanPartLines;   // 2: parts from 80 lines
+  const bool fromText = (shape & 16) != 0;
   const std::string text = in.rest();
 
   Vect1p_Vobj<CxStr1p> lines;
-  if (!convFromTextOneNL(lines, fuzz::toCx(text))) return 0;
-  ScanChaosPool pool(method.s1c1Buf, lines, threads, tileBytes);
+  const CxStr1p cx = fuzz::toCx(text);
+  if (!convFromTextOneNL(lines, cx)) return 0;
   ScanValueCount fast[kScanChunkValues];
-  pool.countChunk(seed, first, count, limit32, fast);
+  if (fromText) {
+    ScanChaosPool pool(method.s1c1Buf, cx, threads, tileBytes, ScanPlacement::kBest, partLines);
+    pool.countChunk(seed, first, count, limit32, fast);
+  } else {
+    ScanChaosPool pool(method.s1c1Buf, lines, threads, tileBytes, ScanPlacement::kBest, partLines);
+    pool.countChunk(seed, first, count, limit32, fast);
+  }
 
   Set_Kobj<long long> set;
   for (int64_t i = 0; i < count; ++i) {

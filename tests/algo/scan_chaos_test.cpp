@@ -93,4 +93,25 @@ TEST(ScanChaosConflictsRef, NoLinesNoConflicts) {
   EXPECT_TRUE(complete);
 }
 
+// The row count of a seed reaches 2^32 over the whole 32-bit interval; the
+// text below 2^31 is the one the table always had.
+TEST(ScanChaosOkCountLine, CountsRowsIn64Bits) {
+  const struct {
+    long long rows;
+    const char* text;
+  } cases[] = {
+      {0, " 0 ok count | time 1.000 sec\n"},
+      {31768, " 31768 ok count | time 1.000 sec\n"},
+      {2147483647, " 2147483647 ok count | time 1.000 sec\n"},
+      {2147483649, " 2147483649 ok count | time 1.000 sec\n"},
+      {4294967296, " 4294967296 ok count | time 1.000 sec\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    const bool ok = scanChaosOkCountLine(c.rows, "1.000 sec");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text);
+    EXPECT_TRUE(ok);
+  }
+}
+
 }  // namespace

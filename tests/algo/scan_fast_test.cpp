@@ -55,6 +55,20 @@ Vect1p_Vobj<CxStr1p> randomLines(std::mt19937& rng, int count) {
   return lines;
 }
 
+Vect1p_Vobj<CxStr1p> linesOf(const std::vector<std::string>& v) {
+  Vect1p_Vobj<CxStr1p> lines;
+  for (const std::string& s : v) lines.addObj(CxStr1p(s.data(), static_cast<long long>(s.size())));
+  return lines;
+}
+
+// Every placement the running CPU supports: the plain one always, so that it
+// is checked on machines that would pick the wide one.
+std::vector<ScanPlacement> placements() {
+  std::vector<ScanPlacement> v{ScanPlacement::kPlain};
+  if (scanPlacementSupported(ScanPlacement::kWide)) v.push_back(ScanPlacement::kWide);
+  return v;
+}
+
 void expectSameAsReference(ScanChaosPool& pool, HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines,
                            uint32_t seed, uint64_t first, int64_t count, int32_t limit,
                            int& stops) {
@@ -79,9 +93,11 @@ TEST(ScanChaosPool, MatchesReferenceForRandomFilesMethodsLimitsAndThreads) {
   int stops = 0;
   for (const MethodFn& m : kMethods) {
     for (int threads : {1, 2, 3}) {
-      SCOPED_TRACE(testing::Message() << m.name << " threads " << threads);
+     for (ScanPlacement placement : placements()) {
+      SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
+                                      << static_cast<int>(placement));
       const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 200 + static_cast<int>(rng() % 1500));
-      ScanChaosPool pool(m.hash, lines, threads);
+      ScanChaosPool pool(m.hash, lines, threads, kScanTileBytes, placement);
       ASSERT_EQ(pool.threads(), threads);
       // Low multipliers and the top bit give many conflicts; 0 makes almost
       // every hash equal; random values few.
@@ -92,6 +108,7 @@ TEST(ScanChaosPool, MatchesReferenceForRandomFilesMethodsLimitsAndThreads) {
         const int32_t limit = limits[rng() % 4];
         expectSameAsReference(pool, m.hash, lines, rng(), first, count, limit, stops);
       }
+     }
     }
   }
   EXPECT_GT(stops, 0);  // the limits really cut counts short
@@ -121,11 +138,13 @@ TEST(ScanChaosPool, TiledMatchesReference) {
   int stops = 0;
   for (const MethodFn& m : kMethods) {
     for (int threads : {1, 2, 3}) {
-      SCOPED_TRACE(testing::Message() << m.name << " threads " << threads);
+      const ScanPlacement placement = placements()[static_cast<size_t>(threads) % placements().size()];
+      SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
+                                      << static_cast<int>(placement));
       const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 200 + static_cast<int>(rng() % 1500));
       const Vect1p_Vobj<CxStr1p>* const files[] = {&lines, &tiles};
       for (const Vect1p_Vobj<CxStr1p>* file : files) {
-        ScanChaosPool pool(m.hash, *file, threads, 0);
+        ScanChaosPool pool(m.hash, *file, threads, 0, placement);
         // Counts that leave a thread fewer values than a tile holds.
         const uint64_t firsts[] = {0, 1 + rng() % 40, 65530, rng(), 0xFFFFFFF0u};
         for (uint64_t first : firsts) {
@@ -140,14 +159,70 @@ TEST(ScanChaosPool, TiledMatchesReference) {
 }
 
 // More values than a table keeps apart before it is cleared, and a chunk
-// split across threads, on a small file.
+// split across threads, on a small file; from value 0 on, where the weakest
+// multipliers exceed the limit.
 TEST(ScanChaosPool, LongIntervalAcrossTableClearing) {
   std::mt19937 rng(99);
   const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 40);
   for (int threads : {1, 2}) {
-    ScanChaosPool pool(hash1Ams_S1C1Buf, lines, threads);
-    int stops = 0;
-    expectSameAsReference(pool, hash1Ams_S1C1Buf, lines, 5, 1000, 2600, 3, stops);
+    for (ScanPlacement placement : placements()) {
+      ScanChaosPool pool(hash1Ams_S1C1Buf, lines, threads, kScanTileBytes, placement);
+      int stops = 0;
+      expectSameAsReference(pool, hash1Ams_S1C1Buf, lines, 5, 0, 2600, 3, stops);
+      // The lowest multipliers (0, 1, 2, ...) stop at the limit, the rest not.
+      EXPECT_GT(stops, 0);
+      EXPECT_LT(stops, 1300);
+    }
+  }
+}
+
+// Small cases at the edges of the counting, each against the reference:
+// a limit reached exactly in a tile (one conflict, limit 1: complete), and
+// conflicts that only the overflow tables find, among the last lines counted
+// (three copies of the longest line), with limit 1.
+TEST(ScanChaosPool, EdgesOfTheLimitMatchReference) {
+  std::vector<std::string> distinct;
+  for (int i = 0; i < 1000; ++i) distinct.push_back(std::to_string(i * 7919).append("w"));
+  for (int i = 0; i < 3; ++i) distinct.push_back("the longest line of them all");
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    int64_t tileBytes;
+    int64_t values;
+  } cases[] = {
+      {"tiled, one conflict at limit 1", {"a", "a", "b"}, 0, 40},
+      {"untiled, one conflict at limit 1", {"a", "a", "b"}, kScanTileBytes, 40},
+      {"overflow conflicts counted last", distinct, kScanTileBytes, 300},
+      {"overflow conflicts counted last, tiled", distinct, 0, 300},
+  };
+  for (const auto& c : cases) {
+    const Vect1p_Vobj<CxStr1p> lines = linesOf(c.lines);
+    for (ScanPlacement placement : placements()) {
+      for (int threads : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << c.name << " threads " << threads << " placement "
+                                        << static_cast<int>(placement));
+        ScanChaosPool pool(hash1Sma_S1C1Buf, lines, threads, c.tileBytes, placement);
+        int stops = 0;
+        expectSameAsReference(pool, hash1Sma_S1C1Buf, lines, 9, 1000, c.values, 1, stops);
+      }
+    }
+  }
+}
+
+// A table keeps a value's epoch in as few as 10 bits, so it must be cleared
+// before an epoch comes back: the same 1024 values counted twice on one
+// thread would otherwise find their own hashes of the first time.
+TEST(ScanChaosPool, SameValuesAgainAfterEveryEpochFindNoStaleHashes) {
+  const Vect1p_Vobj<CxStr1p> lines = linesOf({"a", "b"});
+  for (ScanPlacement placement : placements()) {
+    ScanChaosPool pool(hash1Sma_S1C1Buf, lines, 1, kScanTileBytes, placement);
+    for (int pass = 0; pass < 2; ++pass) {
+      ScanValueCount out[kScanChunkValues];
+      for (uint32_t first = 1000; first < 2024; first += kScanChunkValues) {
+        pool.countChunk(5, first, kScanChunkValues, 0, out);
+        for (const ScanValueCount& v : out) ASSERT_EQ(v.conflicts, 0) << "pass " << pass;
+      }
+    }
   }
 }
 
@@ -168,13 +243,81 @@ TEST(ScanChaosPool, ManyLinesMatchReference) {
   const MethodFn methods[] = {kMethods[1], kMethods[6]};  // sma, shams4
   for (const MethodFn& m : methods) {
     for (int threads : {1, 2}) {
-      SCOPED_TRACE(testing::Message() << m.name << " threads " << threads);
-      ScanChaosPool pool(m.hash, lines, threads);
+      const ScanPlacement placement = placements()[static_cast<size_t>(threads) % placements().size()];
+      SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
+                                      << static_cast<int>(placement));
+      ScanChaosPool pool(m.hash, lines, threads, kScanTileBytes, placement);
       int stops = 0;
       expectSameAsReference(pool, m.hash, lines, 0, 0, 3, 0, stops);
       expectSameAsReference(pool, m.hash, lines, 77, 1000, 8, 0, stops);
       expectSameAsReference(pool, m.hash, lines, 5, 0x9E3779B1u, 2, 30000, stops);
     }
+  }
+}
+
+// Values counted through parts (forced by small parts: 40 parts or more
+// make the pool spread the hashes): random files of every method; files of
+// one line repeated, whose hashes all fall into one part and fill its chunks
+// of 1024 exactly, one short or one over; empty lines; limits that stop in
+// the first part, in a later one or never.
+TEST(ScanChaosPool, PartsMatchReference) {
+  std::mt19937 rng(31337);
+  int stops = 0;
+  for (const MethodFn& m : kMethods) {
+    for (int threads : {1, 2, 3}) {
+      const ScanPlacement placement = placements()[static_cast<size_t>(threads) % placements().size()];
+      const int64_t partLines = threads == 2 ? 4 : 16;
+      SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
+                                      << static_cast<int>(placement) << " part lines " << partLines);
+      const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 700 + static_cast<int>(rng() % 1500));
+      ScanChaosPool pool(m.hash, lines, threads, 0, placement, partLines);
+      const uint64_t firsts[] = {0, 1 + rng() % 40, 0x7FFFFFF8u, rng(), 0xFFFFFFF0u};
+      for (uint64_t first : firsts) {
+        const int64_t count = std::min<int64_t>(1 + rng() % 24, 0x100000000 - static_cast<int64_t>(first));
+        const int32_t limits[] = {0, 1, static_cast<int32_t>(rng() % 50), 1000000};
+        expectSameAsReference(pool, m.hash, lines, rng(), first, count, limits[rng() % 4], stops);
+      }
+    }
+  }
+  for (int n : {1023, 1024, 1025, 2048, 2049}) {
+    for (const char* line : {"same line", ""}) {
+      const Vect1p_Vobj<CxStr1p> lines = linesOf(std::vector<std::string>(static_cast<size_t>(n), line));
+      for (ScanPlacement placement : placements()) {
+        for (int threads : {1, 2}) {
+          SCOPED_TRACE(testing::Message() << n << " lines '" << line << "' threads " << threads);
+          ScanChaosPool pool(hash4Ams_S1C1Buf, lines, threads, kScanTileBytes, placement, 8);
+          for (int32_t limit : {0, 1, n - 2, n - 1})
+            expectSameAsReference(pool, hash4Ams_S1C1Buf, lines, 3, 1000, 4, limit, stops);
+        }
+      }
+    }
+  }
+  EXPECT_GT(stops, 0);
+}
+
+// A pool built straight from a lines file's text counts the lines that the
+// split into a list gives: every line end, empty lines, zero bytes, long
+// lines; with and without parts.
+TEST(ScanChaosPool, FromTextMatchesReference) {
+  std::mt19937 rng(515);
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  int stops = 0;
+  for (int round = 0; round < 6; ++round) {
+    std::string text;
+    const int n = 300 + static_cast<int>(rng() % 900);
+    for (int i = 0; i < n; ++i) {
+      std::string line(rng() % 4 == 0 ? 70 + rng() % 40 : rng() % 6, 'a');
+      for (char& c : line) c = static_cast<char>('a' + rng() % 3);
+      text += line;
+      text += rng() % 8 == 0 ? std::string(1, '\0') : std::string(ends[rng() % 3]);
+    }
+    if (round % 2 == 1) text += "last line without an end";
+    const CxStr1p cx(text.data(), static_cast<long long>(text.size()));
+    Vect1p_Vobj<CxStr1p> lines;
+    ASSERT_TRUE(convFromTextOneNL(lines, cx));
+    const int64_t partLines = round < 3 ? kScanPartLines : 4;
+    ScanChaosPool pool(hash1Shams_S1C1Buf, cx, 1 + round % 3, kScanTileBytes, ScanPlacement::kBest, partLines);
+    expectSameAsReference(pool, hash1Shams_S1C1Buf, lines, rng(), 1 + rng() % 20, 20, round % 2, stops);
   }
 }
 

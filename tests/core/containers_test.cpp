@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/strutil.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -271,6 +272,10 @@ TEST(ConvFromTextOneNL, SplitsIntoLines) {
     std::vector<std::string> got;
     for (const CxStr1p& line : list) got.push_back(str(line));
     EXPECT_EQ(got, c.lines) << "text of " << c.text.size() << " bytes";
+    // The split in place gives the same lines.
+    std::vector<std::string> inPlace;
+    strForEachLineOneNL(bytes(c.text), [&](const char* p, long long n) { inPlace.emplace_back(p, static_cast<size_t>(n)); });
+    EXPECT_EQ(inPlace, c.lines) << "text of " << c.text.size() << " bytes";
   }
   Vect1p_Vobj<CxStr1p> list;
   EXPECT_TRUE(convFromTextOneNL<Vect1p_Vobj<CxStr1p>>(list, CxStr1p("p\nq")));

@@ -44,8 +44,9 @@ TEST(HashColumns, EveryKernelMatchesTheBufferHash) {
       ASSERT_NE(k.fn, nullptr) << m.prefix;
       ASSERT_EQ(k.unitBytes, m.width) << m.prefix;
       ++kernelsRun;
-      // 64 to 448 lanes take every block size of the wide kernels.
-      for (int64_t lanes : {64, 128, 320, 448}) {
+      // 64 to 448 lanes take every block size of the wide kernels, 256
+      // exactly one full block and nothing after it.
+      for (int64_t lanes : {64, 128, 256, 320, 448}) {
         for (int64_t length : {0, 1, 3, 4, 5, 8, 17, 61}) {
           SCOPED_TRACE(testing::Message() << m.prefix << " isa " << static_cast<int>(isa)
                                           << " lanes " << lanes << " length " << length);

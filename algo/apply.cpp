@@ -238,8 +238,9 @@ bool algoApply(AlgoPath path) {
   FsFile out;
   if (!algoOpenInOut(in, out)) return false;
   ApplyRun run{AlgoOps::applyBuf, chaos, n, blockSize, conf.rounds, conf.verify, conf.seed};
-  HashApplyBlocksFn* blocks = hashApplyBlocksOf(run.apply);
-  HashKeystreamBlocksFn* keystream = hashKeystreamBlocksOf(run.apply);
+  const HashMethodKernels* kernels = AlgoOps::kernels;
+  HashApplyBlocksFn* blocks = kernels != nullptr ? kernels->applyBlocks : nullptr;
+  HashKeystreamBlocksFn* keystream = kernels != nullptr ? kernels->keystreamBlocks : nullptr;
   const bool fastOk = blocks != nullptr && keystream != nullptr;
   // Verbose runs log every block: they keep the block-by-block loop.
   if (path == AlgoPath::automatic)

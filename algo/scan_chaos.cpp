@@ -143,7 +143,9 @@ bool algoScanChaos() {
   uint32_t end = 0;
   chaosInterval(conf.chaosList, start, end);
   const uint64_t values = start <= end ? uint64_t(end) - start + 1 : 0;
-  ScanChaosPool pool(AlgoOps::hashBuf, lines, scanChaosThreads(values));
+  const HashColumnsKernel columns =
+      AlgoOps::kernels != nullptr ? hashColumnsFor(*AlgoOps::kernels) : HashColumnsKernel{};
+  ScanChaosPool pool(AlgoOps::hashBuf, columns, lines, scanChaosThreads(values));
   ScanProgress progress(ScanProgress::consoleIo());
   const long long seeds = conf.seeds.count();
   for (long long k = 0; k < seeds; ++k) {

@@ -70,8 +70,8 @@ struct Group {
 // threads.
 class Columns {
 public:
-  Columns(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines)
-      : hash_(hash), kernel_(hashColumnsFor(hash)) {
+  Columns(HashBufFn* hash, HashColumnsKernel columns, const Vect1p_Vobj<CxStr1p>& lines)
+      : hash_(hash), kernel_(columns) {
     std::vector<std::pair<int64_t, int64_t>> byLength;  // (length, line index)
     byLength.reserve(static_cast<size_t>(lines.count()));
     for (int64_t i = 0; i < lines.count(); ++i) byLength.emplace_back(lines[i].len(), i);
@@ -454,8 +454,9 @@ struct ScanChaosPool::Impl {
   ScanValueCount* out = nullptr;
   std::atomic<int64_t> next{0};
 
-  Impl(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int64_t tileBytes)
-      : cols(hash, lines), valuesAtOnce(cols.storeBytes() > tileBytes ? kTileValues : 1) {}
+  Impl(HashBufFn* hash, HashColumnsKernel columns, const Vect1p_Vobj<CxStr1p>& lines,
+       int64_t tileBytes)
+      : cols(hash, columns, lines), valuesAtOnce(cols.storeBytes() > tileBytes ? kTileValues : 1) {}
 
   void work(Counter& counter) {
     for (int64_t i; (i = next.fetch_add(valuesAtOnce, std::memory_order_relaxed)) < count;) {
@@ -483,9 +484,9 @@ struct ScanChaosPool::Impl {
   }
 };
 
-ScanChaosPool::ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads,
-                             int64_t tileBytes)
-    : impl_(std::make_unique<Impl>(hash, lines, tileBytes)) {
+ScanChaosPool::ScanChaosPool(HashBufFn* hash, HashColumnsKernel columns,
+                             const Vect1p_Vobj<CxStr1p>& lines, int threads, int64_t tileBytes)
+    : impl_(std::make_unique<Impl>(hash, columns, lines, tileBytes)) {
   const int n = std::max(threads, 1);
   for (int t = 0; t < n; ++t) impl_->counters.push_back(std::make_unique<Counter>(impl_->cols.lineCount()));
   for (int t = 0; t + 1 < n; ++t)

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/containers.h"
+#include "hash/columns.h"
 #include "hash/hash.h"
 
 // The outcome of one chaos value, as the reference count gives it: with a
@@ -21,14 +22,15 @@ inline constexpr int64_t kScanTileBytes = int64_t(1) << 20;
 
 class ScanChaosPool {
 public:
-  // Prepares the lines for hash (one of the method buffer hashes; any other
-  // buffer hash is called line by line) and starts threads - 1 workers; the
-  // caller's thread is the last one. The lines must outlive the pool.
+  // Prepares the lines for hash with its column kernel `columns` (from the
+  // method's row; without one every line is hashed on its own) and starts
+  // threads - 1 workers; the caller's thread is the last one. The lines must
+  // outlive the pool.
   // Once the column store of the lines exceeds tileBytes (it no longer fits
   // the second-level cache) each thread hashes every line for several chaos
   // values at a time, while a block of lines is in cache, then counts them.
-  ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads,
-                int64_t tileBytes = kScanTileBytes);
+  ScanChaosPool(HashBufFn* hash, HashColumnsKernel columns, const Vect1p_Vobj<CxStr1p>& lines,
+                int threads, int64_t tileBytes = kScanTileBytes);
   ~ScanChaosPool();
   ScanChaosPool(const ScanChaosPool&) = delete;
   ScanChaosPool& operator=(const ScanChaosPool&) = delete;

@@ -9,6 +9,7 @@
 #include "core/containers.h"
 #include "fuzz/fuzz_support.h"
 #include "hash/hash_methods.h"
+#include "hash/method_kernels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8192) return -1;
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Vect1p_Vobj<CxStr1p> lines;
   if (!convFromTextOneNL(lines, fuzz::toCx(text))) return 0;
-  ScanChaosPool pool(method.s1c1Buf, lines, threads, tileBytes);
+  ScanChaosPool pool(method.s1c1Buf, hashColumnsFor(*hashMethodKernelsOf(&method)), lines, threads,
+                     tileBytes);
   ScanValueCount fast[kScanChunkValues];
   pool.countChunk(seed, first, count, limit32, fast);
 

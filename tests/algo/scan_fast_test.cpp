@@ -11,23 +11,32 @@
 #include <vector>
 
 #include "algo/scan_chaos.h"
+#include "hash/method_kernels.h"
 
 namespace {
 
 struct MethodFn {
   const char* name;
   HashBufFn* hash;
+  int row;  // its row of the method registry; -1: none, no column kernel
 };
 
 // The eight method hashes, and one buffer hash without a column kernel, which
 // the pool calls line by line.
 const MethodFn kMethods[] = {
-    {"ams", hash1Ams_S1C1Buf},     {"sma", hash1Sma_S1C1Buf},
-    {"shams", hash1Shams_S1C1Buf}, {"smash", hash1Smash_S1C1Buf},
-    {"ams4", hash4Ams_S1C1Buf},    {"sma4", hash4Sma_S1C1Buf},
-    {"shams4", hash4Shams_S1C1Buf}, {"smash4", hash4Smash_S1C1Buf},
-    {"sma halves", hash1Sma_Sx2Cx2Buf},
+    {"ams", hash1Ams_S1C1Buf, 0},      {"sma", hash1Sma_S1C1Buf, 1},
+    {"shams", hash1Shams_S1C1Buf, 2},  {"smash", hash1Smash_S1C1Buf, 3},
+    {"ams4", hash4Ams_S1C1Buf, 4},     {"sma4", hash4Sma_S1C1Buf, 5},
+    {"shams4", hash4Shams_S1C1Buf, 6}, {"smash4", hash4Smash_S1C1Buf, 7},
+    {"sma halves", hash1Sma_Sx2Cx2Buf, -1},
 };
+
+// The column kernel the program binds for the method: from its row.
+HashColumnsKernel columnsOf(const MethodFn& m) {
+  if (m.row < 0) return {};
+  EXPECT_EQ(kHashMethods[m.row].s1c1Buf, m.hash) << m.name;
+  return hashColumnsFor(kHashMethodKernels[m.row]);
+}
 
 // Lines as a lines file gives them after the split, plus zero bytes: repeats,
 // empty lines, many short lines of few lengths (full kernel lanes), and long
@@ -81,7 +90,7 @@ TEST(ScanChaosPool, MatchesReferenceForRandomFilesMethodsLimitsAndThreads) {
     for (int threads : {1, 2, 3}) {
       SCOPED_TRACE(testing::Message() << m.name << " threads " << threads);
       const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 200 + static_cast<int>(rng() % 1500));
-      ScanChaosPool pool(m.hash, lines, threads);
+      ScanChaosPool pool(m.hash, columnsOf(m), lines, threads);
       ASSERT_EQ(pool.threads(), threads);
       // Low multipliers and the top bit give many conflicts; 0 makes almost
       // every hash equal; random values few.
@@ -125,7 +134,7 @@ TEST(ScanChaosPool, TiledMatchesReference) {
       const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 200 + static_cast<int>(rng() % 1500));
       const Vect1p_Vobj<CxStr1p>* const files[] = {&lines, &tiles};
       for (const Vect1p_Vobj<CxStr1p>* file : files) {
-        ScanChaosPool pool(m.hash, *file, threads, 0);
+        ScanChaosPool pool(m.hash, columnsOf(m), *file, threads, 0);
         // Counts that leave a thread fewer values than a tile holds.
         const uint64_t firsts[] = {0, 1 + rng() % 40, 65530, rng(), 0xFFFFFFF0u};
         for (uint64_t first : firsts) {
@@ -145,7 +154,7 @@ TEST(ScanChaosPool, LongIntervalAcrossTableClearing) {
   std::mt19937 rng(99);
   const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 40);
   for (int threads : {1, 2}) {
-    ScanChaosPool pool(hash1Ams_S1C1Buf, lines, threads);
+    ScanChaosPool pool(hash1Ams_S1C1Buf, columnsOf(kMethods[0]), lines, threads);
     int stops = 0;
     expectSameAsReference(pool, hash1Ams_S1C1Buf, lines, 5, 1000, 2600, 3, stops);
   }
@@ -169,7 +178,7 @@ TEST(ScanChaosPool, ManyLinesMatchReference) {
   for (const MethodFn& m : methods) {
     for (int threads : {1, 2}) {
       SCOPED_TRACE(testing::Message() << m.name << " threads " << threads);
-      ScanChaosPool pool(m.hash, lines, threads);
+      ScanChaosPool pool(m.hash, columnsOf(m), lines, threads);
       int stops = 0;
       expectSameAsReference(pool, m.hash, lines, 0, 0, 3, 0, stops);
       expectSameAsReference(pool, m.hash, lines, 77, 1000, 8, 0, stops);
@@ -180,7 +189,7 @@ TEST(ScanChaosPool, ManyLinesMatchReference) {
 
 TEST(ScanChaosPool, NoLinesNoConflicts) {
   const Vect1p_Vobj<CxStr1p> lines;
-  ScanChaosPool pool(hash4Sma_S1C1Buf, lines, 2);
+  ScanChaosPool pool(hash4Sma_S1C1Buf, columnsOf(kMethods[5]), lines, 2);
   ScanValueCount out[3];
   pool.countChunk(0, 1000, 3, 1, out);
   for (const ScanValueCount& v : out) {

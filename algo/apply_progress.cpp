@@ -20,7 +20,7 @@ ApplyProgressIo ApplyProgress::consoleIo() {
   return io;
 }
 
-void ApplyProgress::write(const char* text, long long n) {
+void ApplyProgress::emit(const char* text, long long n) {
   if (io_.write != nullptr && n > 0) io_.write(text, n);
 }
 
@@ -33,14 +33,14 @@ void ApplyProgress::report(long long position) {
       CxStr1p header("~~ ");
       header.addObj(fsExeName());
       header.addCstr(" | 1 MB progress ");
-      write(header.cstr(), header.len());
+      emit(header.cstr(), header.len());
       shown_ = true;
     } else {
       mark_ += kStep;
-      write(".", 1);
+      emit(".", 1);
     }
   } else if (shown_) {
-    write("\n", 1);
+    emit("\n", 1);
     shown_ = false;
   }
 }

@@ -28,7 +28,7 @@ public:
   long long mark() const { return mark_; }
 
 private:
-  void write(const char* text, long long n);
+  void emit(const char* text, long long n);
 
   ApplyProgressIo io_;
   bool shown_ = false;

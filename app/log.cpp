@@ -1,15 +1,14 @@
 #include "app/log.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 
 #include "app/console_hook.h"
 #include "app/elapsed.h"
 #include "core/conv.h"
+#include "core/fileio.h"
 #include "core/strutil.h"
 
 namespace {
@@ -184,14 +183,9 @@ void addTimeStamp(Line& line, const char* timeFmt) {
 }
 
 bool writeAllFd(int fd, const char* p, long long n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, static_cast<size_t>(n));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= w;
-  }
-  return true;
+  long long count = n;
+  int err = 0;
+  return cbufWriteCopyFd(fd, p, count, err) && count == n;
 }
 
 // Emits a finished line to every sink that takes this level.

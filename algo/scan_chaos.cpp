@@ -4,6 +4,8 @@
 #include "algo/scan_chaos.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "algo/actions.h"
 #include "algo/scan_fast.h"
@@ -131,13 +133,15 @@ bool algoScanChaos() {
   }
   const int32_t limit32 = static_cast<int32_t>(static_cast<uint32_t>(limit));
 
+  // The lines file has no size bound: memory that runs out while it is
+  // loaded, split or laid out for the counters ends in this one error.
   CxStr1p text;
-  if (!strFileLoadFd(conf.inFile, text, nullptr, 0)) {
+  Vect1p_Vobj<CxStr1p> lines;
+  if (!strFileLoadFd(conf.inFile, text, nullptr, 0) || !convFromTextOneNL(lines, text)) {
     logPrint(kLogError, "Load file '%s'", conf.inFile.cstr());
     return false;
   }
-  Vect1p_Vobj<CxStr1p> lines;
-  if (!convFromTextOneNL(lines, text)) return false;
+  text.destroy();
 
   uint32_t start = 0;
   uint32_t end = 0;
@@ -145,13 +149,19 @@ bool algoScanChaos() {
   const uint64_t values = start <= end ? uint64_t(end) - start + 1 : 0;
   const HashColumnsKernel columns =
       AlgoOps::kernels != nullptr ? hashColumnsFor(*AlgoOps::kernels) : HashColumnsKernel{};
-  ScanChaosPool pool(AlgoOps::hashBuf, columns, lines, scanChaosThreads(values));
+  std::unique_ptr<ScanChaosPool> pool;
+  try {
+    pool = std::make_unique<ScanChaosPool>(AlgoOps::hashBuf, columns, lines, scanChaosThreads(values));
+  } catch (const std::bad_alloc&) {
+    logPrint(kLogError, "Load file '%s'", conf.inFile.cstr());
+    return false;
+  }
   ScanProgress progress(ScanProgress::consoleIo());
   const long long seeds = conf.seeds.count();
   for (long long k = 0; k < seeds; ++k) {
     unsigned seed = 0;
     if (!toU32(seed, conf.seeds[k])) return false;
-    if (!scanChaosSeed(pool, seed, start, end, limit32, conf.method.cstr(), progress, k + 1, seeds))
+    if (!scanChaosSeed(*pool, seed, start, end, limit32, conf.method.cstr(), progress, k + 1, seeds))
       return false;
   }
   return true;

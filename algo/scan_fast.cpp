@@ -25,6 +25,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -318,6 +319,12 @@ public:
     return finish(stopped, conflicts, over, limit32);
   }
 
+  // Room for countValues of up to k values, taken while the pool is built:
+  // memory that runs out on a counting thread could not be reported.
+  void reserveValues(int64_t k, int64_t lines) {
+    hashes_.resize(static_cast<size_t>(k * (lines + kHashColumnsLaneStep)));
+  }
+
   // Counts the k values chaos, chaos + 1, ... into out[0..k), hashing them
   // together (Columns::hashValues).
   void countValues(const Columns& cols, uint32_t seed, uint32_t chaos, int64_t k, int32_t limit32,
@@ -488,9 +495,22 @@ ScanChaosPool::ScanChaosPool(HashBufFn* hash, HashColumnsKernel columns,
                              const Vect1p_Vobj<CxStr1p>& lines, int threads, int64_t tileBytes)
     : impl_(std::make_unique<Impl>(hash, columns, lines, tileBytes)) {
   const int n = std::max(threads, 1);
-  for (int t = 0; t < n; ++t) impl_->counters.push_back(std::make_unique<Counter>(impl_->cols.lineCount()));
-  for (int t = 0; t + 1 < n; ++t)
-    impl_->workers.emplace_back([this, t] { impl_->workerLoop(*impl_->counters[static_cast<size_t>(t)]); });
+  for (int t = 0; t < n; ++t) {
+    impl_->counters.push_back(std::make_unique<Counter>(impl_->cols.lineCount()));
+    if (impl_->valuesAtOnce > 1)
+      impl_->counters.back()->reserveValues(impl_->valuesAtOnce, impl_->cols.lineCount());
+  }
+  impl_->workers.reserve(static_cast<size_t>(n));
+  for (int t = 0; t + 1 < n; ++t) {
+    // A worker the system cannot start (no memory for its stack) leaves its
+    // share to the threads already running; the caller's thread always counts.
+    try {
+      impl_->workers.emplace_back(
+          [this, t] { impl_->workerLoop(*impl_->counters[static_cast<size_t>(t)]); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
 }
 
 ScanChaosPool::~ScanChaosPool() {

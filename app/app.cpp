@@ -101,6 +101,7 @@ bool appInitArgsFromMain(int argc, const char* const* argv, const char* flags) {
     logPrint(-1, "");
   }
   if (built && parsed && !Vars::_pVars->runFailed && errorsCounted() == 0) return true;
+  if (!argsBoundHit().isEmpty()) logPrint(2, "%s", argsBoundHit().cstr());
   logPrint(2, "Wrong app arguments");
   return false;
 }
@@ -115,6 +116,7 @@ bool appInitArgsFromEnvStr(const CxStr1p& options, const char* flags) {
   const bool parsed = args2Conf(text);
   logConfPassLevel(conf->logLevel);
   if (built && parsed) return true;
+  if (!argsBoundHit().isEmpty()) logPrint(2, "%s", argsBoundHit().cstr());
   logPrint(2, "Wrong environment variable options");
   return false;
 }

@@ -19,6 +19,20 @@ bool hasLineEnd(const char* p, long long n) {
 }
 
 Vect1p_Vobj<CxStr1p> gFilesRead;
+long long gBytesRead = 0;  // from the argument files of gFilesRead
+CxStr1p gBoundHit;
+
+static_assert(kArgsFilesMax == 4096 && kArgsBytesMax == 64LL << 20, "the messages name the bounds");
+
+// Notes which bound failed the build; the first one stays.
+bool boundHit(const char* what, const CxStr1p& path) {
+  if (gBoundHit.isEmpty()) {
+    gBoundHit.setCstr("Argument file '");
+    gBoundHit.addObj(path);
+    gBoundHit.addCstr(what);
+  }
+  return false;
+}
 
 // Splits a command-line-like text into an argument text. An unclosed quote
 // fails: silently dropping it and every argument behind it would run with
@@ -39,16 +53,26 @@ bool expandAt(CxStr1p& text, bool& nonOption, const CxStr1p& args, bool cmdStart
 // Reads an argument file and expands its arguments one level deeper.
 bool expandFile(CxStr1p& text, bool& nonOption, const CxStr1p& path, bool cmdStart, int depth) {
   if (depth >= kArgsFileDepthMax) return false;
+  if (gFilesRead.count() >= kArgsFilesMax)
+    return boundHit("': more than 4096 argument files to read", path);
   CxStr1p content;
-  if (!gFilesRead.addObj(path) || !strFileLoadFd(path, content, nullptr, 0)) return false;
+  // One byte more than the budget left tells a file that passes it.
+  const long long room = kArgsBytesMax - gBytesRead;
+  if (!gFilesRead.addObj(path) || !strFileLoadFd(path, content, nullptr, room + 1)) return false;
+  gBytesRead += content.length;
+  if (content.length > room) return boundHit("': more than 64 MiB of argument files to read", path);
   // A zero byte would silently cut the argument holding it short.
   if (content.length > 0 && std::memchr(content.data, 0, static_cast<size_t>(content.length)))
     return false;
+  strDelStartBom(content);
   // The arguments before a bad token still go in, like those before any other
   // failure; the build fails all the same.
   CxStr1p list;
   const bool listed = argTextFromList(list, content);
-  return expandAt(text, nonOption, list, cmdStart, depth + 1) && listed;
+  if (!expandAt(text, nonOption, list, cmdStart, depth + 1)) return false;
+  // One-dash groups make the text longer than the files that hold them.
+  if (text.length > kArgsBytesMax) return boundHit("': argument text longer than 64 MiB", path);
+  return listed;
 }
 
 // A one-dash group such as -ab, -r5 or -v@ (the line has at least 2 bytes,
@@ -108,6 +132,8 @@ bool buildFromArgText(CxStr1p& text, const CxStr1p& argText, const char* flags) 
   if (!hasFlag(flags, 'A')) {
     text.setCstr("");
     gFilesRead.clear();
+    gBytesRead = 0;
+    gBoundHit.setCstr("");
   }
   bool nonOption = false;
   return argsExpand(text, nonOption, argText, hasFlag(flags, 'C'));
@@ -126,6 +152,8 @@ bool anyByteIn(const CxStr1p& s, const char* set, long long setLen) {
 }  // namespace
 
 const Vect1p_Vobj<CxStr1p>& argsFilesRead() { return gFilesRead; }
+
+const CxStr1p& argsBoundHit() { return gBoundHit; }
 
 bool argsExpand(CxStr1p& text, bool& nonOption, const CxStr1p& args, bool cmdStart) {
   return expandAt(text, nonOption, args, cmdStart, 0);

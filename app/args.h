@@ -9,12 +9,20 @@
 // Argument files may name further files down to this depth; deeper nesting (a
 // file that names itself, for one) fails the build instead of recursing.
 inline constexpr int kArgsFileDepthMax = 16;
+// One build reads at most this many argument files and this many bytes from
+// them in all: files that name the next level several times would otherwise
+// grow exponentially within the depth bound. The argument text built is held
+// to the same byte bound.
+inline constexpr long long kArgsFilesMax = 4096;
+inline constexpr long long kArgsBytesMax = 64LL << 20;
 
 // Flags (may be null): 'A' appends to `text` instead of emptying it first;
 // 'C' command-start mode: the first argument that starts like a command word
 // (chInCmdStart) and everything after it are copied unchanged.
+// A UTF-8 byte-order mark at the start of an argument file is skipped.
 // Every builder returns false on an unreadable argument file, a bad one-dash
 // group, an unbalanced leading quote, a "-@" without file, too deep nesting,
+// more files or bytes than the bounds above,
 // an argument holding a line feed or carriage return (it cannot be one line of
 // the text, and splitting it would smuggle in options) or failed growth; what
 // was appended before stays in `text`. Nothing is logged.
@@ -34,6 +42,9 @@ bool argsExpand(CxStr1p& text, bool& nonOption, const CxStr1p& args, bool cmdSta
 // The argument files the builds read, as named, since a build without 'A'
 // last started; a run must not write over them.
 const Vect1p_Vobj<CxStr1p>& argsFilesRead();
+// Why the builds since then failed when it was a bound above ("" otherwise),
+// for the caller to report.
+const CxStr1p& argsBoundHit();
 
 // Next argument of a command-line-like text from `pos`: delimiters (default
 // " \t\r\n") separate, quotes group, a backslash takes the next byte along;

@@ -116,30 +116,43 @@ bool takeFlag(Conf& conf, const CxStr1p& arg) {
   return true;
 }
 
-// Loads a seed or chaos file into `value` and `list`. A file that cannot be read
-// or holds a zero byte is rejected (the tokenizer would stop at the zero and
-// silently shorten the key). A token that is no number makes the result false
-// after all tokens were taken.
+static_assert(kNumberFileBytesMax == 16LL << 20, "the message names the bound");
+
+// Loads a seed or chaos file (`kind` "seed" or "chaos") into `value` and
+// `list`. A file that cannot be read, holds a zero byte (the tokenizer would
+// stop at it and silently shorten the key) or passes the size bound is
+// rejected. A leading UTF-8 byte-order mark is skipped. A token that is no
+// number is named (the first one) and makes the result false after all
+// tokens were taken.
 bool loadNumberFile(const CxStr1p& path, uint32_t& value, Vect1p_Vobj<CxStr1p>& list,
-                    const char* wrongFmt, const char* verboseFmt, bool& fileOk) {
+                    const char* kind, const char* verboseFmt, bool& fileOk) {
   CxStr1p content;
-  fileOk = strFileLoadFd(path, content, nullptr, 0) &&
-           (content.length <= 0 ||
-            std::memchr(content.data, 0, static_cast<size_t>(content.length)) == nullptr);
-  if (!fileOk) {
-    logPrint(2, wrongFmt, path.cstr());
+  // One byte more than the bound tells a file that passes it.
+  fileOk = strFileLoadFd(path, content, nullptr, kNumberFileBytesMax + 1);
+  if (fileOk && content.length > kNumberFileBytesMax) {
+    logPrint(2, "Wrong %s file '%s': larger than 16 MiB", kind, path.cstr());
+    fileOk = false;
     return false;
   }
+  fileOk = fileOk && (content.length <= 0 ||
+                      std::memchr(content.data, 0, static_cast<size_t>(content.length)) == nullptr);
+  if (!fileOk) {
+    logPrint(2, "Wrong %s file '%s'", kind, path.cstr());
+    return false;
+  }
+  strDelStartBom(content);
   bool ok = true;
   const CxStr1p noDelims;
   CxStr1p tok;
   long long pos = 0;
   while (strToken(tok, pos, content, noDelims, nullptr)) {
     unsigned v = 0;
-    if (toU32(v, tok))
+    if (toU32(v, tok)) {
       value = v;
-    else
+    } else {
+      if (ok) logPrint(2, "Wrong %s file '%s': '%s' is no number", kind, path.cstr(), tok.cstr());
       ok = false;
+    }
     if (!list.addObj(tok)) ok = false;
     if (logGetPassLevel() < 0) logPrint(-1, verboseFmt, value);
   }
@@ -195,14 +208,13 @@ bool appInitEnv() {
   bool ok = true;
   bool fileOk = true;
   if (!conf->seedFile.isEmpty()) {
-    if (!loadNumberFile(conf->seedFile, conf->seed, conf->seeds, "Wrong seed file '%s'",
-                        "0x%08X Seed", fileOk))
+    if (!loadNumberFile(conf->seedFile, conf->seed, conf->seeds, "seed", "0x%08X Seed", fileOk))
       ok = false;
     if (!fileOk) return false;
   }
   if (!conf->chaosFile.isEmpty()) {
-    if (!loadNumberFile(conf->chaosFile, conf->chaos, conf->chaosList, "Wrong chaos file '%s'",
-                        "0x%08X Chaos", fileOk))
+    if (!loadNumberFile(conf->chaosFile, conf->chaos, conf->chaosList, "chaos", "0x%08X Chaos",
+                        fileOk))
       ok = false;
     if (!fileOk) return false;
   }

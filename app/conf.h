@@ -7,6 +7,10 @@
 #include "core/containers.h"
 #include "core/cxstr.h"
 
+// Seed and chaos files are read whole; a larger one is refused rather than
+// filling memory (a chaos key of 16 MiB is over a million values).
+inline constexpr long long kNumberFileBytesMax = 16LL << 20;
+
 // Every field starts zero or empty. The actions read it through Vars::_pConf.
 struct Conf {
   bool infoShown = false;    // -h / -V printed their text; no action runs

@@ -254,6 +254,11 @@ bool strDelStartCount(CxStr1p& s, long long n) noexcept {
   return s.delSpan(0, n);
 }
 
+bool strDelStartBom(CxStr1p& s) noexcept {
+  static const char kBom[] = "\xEF\xBB\xBF";
+  return s.length >= 3 && std::memcmp(s.data, kBom, 3) == 0 && s.delSpan(0, 3);
+}
+
 bool strDelEndCount(CxStr1p& s, long long n) noexcept {
   if (n < 0) return false;
   if (n == 0 || s.length <= 0) return true;

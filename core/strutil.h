@@ -61,6 +61,9 @@ bool strTokenOneNL(CxStr1p& line, long long& pos, const CxStr1p& text) noexcept;
 bool strPrepend(CxStr1p& s, const CxStr1p& p) noexcept;
 bool strDelStartCount(CxStr1p& s, long long n) noexcept;  // false for n < 0
 bool strDelEndCount(CxStr1p& s, long long n) noexcept;    // false for n < 0
+// Drops a UTF-8 byte-order mark (EF BB BF) at the start, as editors write it
+// into text files; true when there was one.
+bool strDelStartBom(CxStr1p& s) noexcept;
 // out = count bytes of s from pos, cut at the end; empty and false for bad pos/count.
 bool strSpanSet(const CxStr1p& s, CxStr1p& out, long long pos, long long count) noexcept;
 CxStr1p strSpan(const CxStr1p& s, long long pos, long long count) noexcept;

@@ -1,7 +1,7 @@
 // Seed and chaos file content, loaded through the file-read seam the way a
 // run loads them: every token lands in the list as written, the value is the
 // last token that converts, a token that does not convert or a zero byte
-// fails the load.
+// fails the load, a UTF-8 byte-order mark at the start is skipped.
 #include <string>
 #include <vector>
 
@@ -31,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // Tokens: runs of bytes other than bar, blank, tab and line ends.
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string text = content.compare(0, 3, bom) == 0 ? content.substr(3) : content;
   std::vector<std::string> tokens;
   std::string cur;
-  for (char c : content + " ") {
+  for (char c : text + " ") {
     if (c == '|' || c == ' ' || c == '\t' || c == '\r' || c == '\n') {
       if (!cur.empty()) tokens.push_back(cur);
       cur.clear();

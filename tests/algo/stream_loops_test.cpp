@@ -281,6 +281,34 @@ TEST_F(StreamLoops, ApplyPastTheKeystreamPeriodEqualsTheReference) {
   }
 }
 
+// Inputs of several chunks: with more than one round a chunk must end on a
+// whole block (12-byte blocks do not divide a chunk), and on a regular file
+// the reader runs ahead, which must never refill the chunk still being
+// applied (six chunks give it room to try).
+TEST_F(StreamLoops, ApplyOverSeveralChunksEqualsTheReference) {
+  std::mt19937 rng(16);
+  struct Case {
+    const char* name;
+    size_t chaosCount;
+    int32_t rounds;
+    bool verify;
+    size_t size;
+  };
+  const Case cases[] = {
+      {"two rounds over 12-byte blocks", 3, 2, false, 1100003},
+      {"read ahead over six chunks", 16, 1, true, 6 * (size_t(1) << 20) + 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ApplyArgs a;
+    for (size_t i = 0; i < c.chaosCount; ++i) a.chaos.push_back(rng() | 1);
+    a.seed = rng();
+    a.rounds = c.rounds;
+    a.verify = c.verify;
+    expectSame(applyAction, randomBytes(rng, c.size), Io::files, applyConf(a, dir_));
+  }
+}
+
 // The next seed carries a whole-block first piece over to a second one.
 TEST_F(StreamLoops, ApplyNextSeedContinuesAcrossRuns) {
   std::mt19937 rng(12);

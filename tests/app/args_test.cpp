@@ -161,6 +161,26 @@ TEST_F(ArgsFileTest, NestingUpToTheBoundWorks) {
   EXPECT_FALSE(buildFromMain(text, {"-@", dir.file("top")}));
 }
 
+// Files side by side count towards one bound for the whole build: the top
+// file and kArgsFilesMax - 1 names of an empty file are read, one more fails
+// and says why; the next build starts counting anew.
+TEST_F(ArgsFileTest, FilesReadUpToTheCountBound) {
+  ASSERT_TRUE(dir.write("e", ""));
+  std::string names;
+  for (long long i = 0; i + 1 < kArgsFilesMax; ++i) names.append("-@ ").append(dir.file("e")).append("\n");
+  ASSERT_TRUE(dir.write("top", names + "-a"));
+  ASSERT_TRUE(dir.write("over", names + "-@ " + dir.file("e")));
+  CxStr1p text;
+  EXPECT_TRUE(buildFromMain(text, {"-@", dir.file("top")}));
+  EXPECT_EQ(argsFilesRead().count(), kArgsFilesMax);
+  EXPECT_STREQ(argsBoundHit().cstr(), "");
+  EXPECT_FALSE(buildFromMain(text, {"-@", dir.file("over")}));
+  EXPECT_EQ(std::string(argsBoundHit().cstr()),
+            "Argument file '" + dir.file("e") + "': more than 4096 argument files to read");
+  EXPECT_TRUE(buildFromMain(text, {"-a"}));
+  EXPECT_STREQ(argsBoundHit().cstr(), "");
+}
+
 TEST_F(ArgsFileTest, UnreadableOrBadFilesFail) {
   ASSERT_TRUE(dir.write("unclosed.args", "-a \"my file -r 3"));
   ASSERT_TRUE(dir.write("zero.args", std::string("-a -r\0 3", 8)));

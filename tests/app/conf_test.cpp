@@ -264,11 +264,12 @@ TEST_F(ConfTest, InitEnvVerboseShowsEachValue) {
   ASSERT_TRUE(dir_.write("chaos", "0x10"));
   ASSERT_TRUE(parse({"--sf", dir_.file("seeds"), "--cf", dir_.file("chaos"), "--hk", "-v"}));
   logConfPassLevel(conf().logLevel);
-  // A token that is no number fails the run after all tokens were read, without
-  // a message of its own; the seed stays at the last good value.
+  // A token that is no number is named and fails the run after all tokens were
+  // read; the seed stays at the last good value.
   EXPECT_FALSE(appInitEnv());
   EXPECT_EQ(log(),
-            "~_ quib | 0x0000002A Seed\n~_ quib | 0x0000002A Seed\n~_ quib | 0x00000010 Chaos\n");
+            "~_ quib | 0x0000002A Seed\n!! quib | Wrong seed file '" + dir_.file("seeds") +
+                "': 'x' is no number\n~_ quib | 0x0000002A Seed\n~_ quib | 0x00000010 Chaos\n");
   EXPECT_EQ(listOf(conf().seeds), (std::vector<std::string>{"42", "x"}));
 }
 

@@ -315,6 +315,31 @@ TEST(StrUtilEdit, PrependCutAndSpan) {
   EXPECT_EQ(str(self), "cd");
 }
 
+// Only a whole mark at the very start goes; a second one stays.
+TEST(StrUtilEdit, DelStartBom) {
+  struct Case {
+    std::string in;
+    bool had;
+    std::string out;
+  } const cases[] = {
+      {"\xEF\xBB\xBF-s 42", true, "-s 42"},
+      {"\xEF\xBB\xBF", true, ""},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "7",
+       true,
+       "\xEF\xBB\xBF"
+       "7"},
+      {"\xEF\xBB", false, "\xEF\xBB"},
+      {" \xEF\xBB\xBF", false, " \xEF\xBB\xBF"},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    CxStr1p s(c.in.c_str());
+    EXPECT_EQ(strDelStartBom(s), c.had) << c.in;
+    EXPECT_EQ(str(s), c.out) << c.in;
+  }
+}
+
 TEST(StrUtilEdit, ReplaceAll) {
   struct Case {
     const char* s;

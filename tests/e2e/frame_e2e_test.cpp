@@ -142,6 +142,22 @@ TEST_P(FrameE2E, Runs) {
 
 const std::string kSelfArgs = "-@ self.args";
 
+// f0 .. f11 each name the next file three times; f12 holds an action.
+const std::vector<std::pair<std::string, std::string>> kFanOut = [] {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 0; i < 12; ++i) {
+    std::string next = "f";
+    next.append(std::to_string(i + 1));
+    std::string name = "f";
+    name.append(std::to_string(i));
+    std::string text;
+    for (const char* sep : {" ", "\n", "\n"}) text.append("-@ ").append(next).append(sep);
+    files.emplace_back(name, text);
+  }
+  files.emplace_back("f12", "--hk");
+  return files;
+}();
+
 INSTANTIATE_TEST_SUITE_P(
     Frame, FrameE2E,
     ::testing::Values(
@@ -212,8 +228,29 @@ INSTANTIATE_TEST_SUITE_P(
              "!! quib | Wrong chaos file 'chaos.bin'\n" + kFailed1, 2},
         Case{"SeedFileMissing", {"--hk", "--sf", "nope"}, "", {}, "",
              "!! quib | Wrong seed file 'nope'\n" + kFailed1, 2},
-        Case{"SeedFileNotANumber", {"--hk", "-m", "x", "--sf", "s"}, "", {{"s", "12 zz"}}, "",
-             "\n!! quib | Done | Time {TIME} | error: 2\n", 2},
+        Case{"SeedFileNotANumber", {"--hk", "-m", "x", "--sf", "s"}, "", {{"s", "12 zz yy"}}, "",
+             "!! quib | Wrong seed file 's': 'zz' is no number\n" + kFailed1, 2},
+        Case{"ChaosFileWithCtrlZ", {"--hk", "-m", "x", "--cf", "c"}, "", {{"c", "5\r\n\x1a"}}, "",
+             "!! quib | Wrong chaos file 'c': '\x1a' is no number\n" + kFailed1, 2},
+        Case{"ChaosFileWithTwoByteOrderMarks", {"--hk", "-m", "x", "--cf", "c"}, "",
+             {{"c", "\xEF\xBB\xBF\xEF\xBB\xBF" "5"}}, "",
+             "!! quib | Wrong chaos file 'c': '\xEF\xBB\xBF" "5' is no number\n" + kFailed1, 2},
+        // Editors put a byte-order mark at the start of a text file; it is no
+        // part of the first argument or number.
+        Case{"ArgumentFileWithByteOrderMark", {"-@", "bom.args"}, "",
+             {{"bom.args", "\xEF\xBB\xBF-V\n"}}, kVersion, kDone, 0},
+        Case{"SeedAndChaosFilesWithByteOrderMark",
+             {"-v", "--hk", "-m", "bogus", "--sf", "s", "--cf", "c"}, "",
+             {{"s", "\xEF\xBB\xBF" "7|8"}, {"c", "\xEF\xBB\xBF" "0x2a\r\n"}}, "",
+             "\n~_ quib | exe & args: quib -v --hk -m bogus --sf s --cf c  | cwd: {CWD}\n\n"
+             "~_ quib | 0x00000007 Seed\n~_ quib | 0x00000008 Seed\n~_ quib | 0x0000002A Chaos\n"
+             "!! quib | unknown method 'bogus'\n" + kFailed1,
+             2},
+        // Files that each name the next level three times: 3^12 files to read
+        // unless the count of files is bounded.
+        Case{"ArgumentFilesFanOut", {"-@", "f0"}, "", kFanOut, "",
+             "!! quib | Argument file 'f12': more than 4096 argument files to read\n" + kWrongArgs,
+             2},
         Case{"SeedFileFromStdin", {"-v", "--hk", "-m", "bogus", "--sf", "/dev/stdin"}, "7|8", {},
              "",
              "\n~_ quib | exe & args: quib -v --hk -m bogus --sf /dev/stdin  | cwd: {CWD}\n\n"

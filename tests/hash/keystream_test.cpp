@@ -157,6 +157,26 @@ TEST(KeystreamCapacity, OutputDoesNotDependOnTheBuffer) {
   }
 }
 
+// One byte per call: every call returns the state of the plain chain, also
+// the calls that end exactly at the end of the stored span (one period of
+// 11312 here), where the next byte starts over at the span's beginning.
+TEST(KeystreamCapacity, OneByteCallsReturnTheChainAtEveryWrap) {
+  const Method& m = method("hash1Ams");
+  const Words chaos{1000};
+  Generator g(9, chaos, 1 << 14);
+  uint32_t want = 9;
+  int wraps = 0;
+  for (int64_t i = 0; i < 10 * 11312 + 7; ++i) {
+    unsigned char got = static_cast<unsigned char>(i);
+    unsigned char ref = got;
+    want = m.applyBufS1CaR1(&ref, 1, want, chaos.data(), 1, 1);
+    ASSERT_EQ(hash1Ams_KeystreamBlocks(g.ks, &got, &got, 1, 4, 1), want) << "byte " << i;
+    ASSERT_EQ(got, ref) << "byte " << i;
+    if (g.ks.phase == kKeystreamPeriodic && g.ks.index == 0) ++wraps;
+  }
+  EXPECT_GE(wraps, 2);
+}
+
 // Blocks of any size, not only apply's 4n bytes, past the periodic phase.
 TEST(KeystreamBlocks, AnyBlockSize) {
   const Method& m = method("hash1Smash");

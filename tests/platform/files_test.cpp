@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/cleanup.h"
-#include "tests/e2e/run_quib.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ bool exists(const std::string& p) {
 }
 
 TEST(FsFileId, SameFileByEveryNameOthersDiffer) {
-  e2e::TempDir dir;
+  testsupport::TempDir dir;
   ASSERT_TRUE(dir.write("a", "x"));
   ASSERT_TRUE(dir.write("b", "x"));
   ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
@@ -52,7 +52,7 @@ TEST(FsFileId, SameFileByEveryNameOthersDiffer) {
 }
 
 TEST(FsCanReadFd, DirectoriesAndWriteOnlyDescriptorsCannotBeRead) {
-  e2e::TempDir dir;
+  testsupport::TempDir dir;
   ASSERT_TRUE(dir.write("f", "data"));
   const int file = open(dir.file("f").c_str(), O_RDONLY);
   const int writeOnly = open(dir.file("f").c_str(), O_WRONLY);
@@ -72,7 +72,7 @@ TEST(FsCanReadFd, DirectoriesAndWriteOnlyDescriptorsCannotBeRead) {
 }
 
 TEST(FsOutFileGuard, RemovesOnlyTheRecordedFile) {
-  e2e::TempDir dir;
+  testsupport::TempDir dir;
   const std::string out = dir.file("out");
   auto armOn = [&](const std::string& content) {
     EXPECT_TRUE(dir.write("out", content));

@@ -12,7 +12,6 @@
 #include "hash/hash_methods.h"
 #include "platform/cleanup.h"
 #include "platform/files.h"
-#include "platform/path.h"
 
 HashBufFn* AlgoOps::hashBuf = nullptr;
 HashApplyBufCaFn* AlgoOps::applyBuf = nullptr;
@@ -54,18 +53,30 @@ bool fileIdOfName(const CxStr1p& name, FsFileId& id) {
   return fsFileIdOfPath(name.cstr(), id);
 }
 
-bool isSameRegular(const FsFileId& a, const FsFileId& b) {
-  return a.regular && b.regular && a.volume == b.volume && a.index == b.index;
+bool isSameRegular(const FsFileId& a, const FsFileId& b) { return fsFileIdIsSameRegular(a, b); }
+
+// Two files to be created: the same when they are one name in one directory
+// ("x", "./x" and "d/../x" meet there, and a link that leads to no file yet
+// meets the name it would create). Other spellings of one name (letter case
+// on Windows) are caught once the output exists, by refuseNextSeedOnOutput.
+bool isSameNewFile(const CxStr1p& a, const CxStr1p& b) {
+  FsFileId dirA, dirB;
+  CxStr1p nameA, nameB;
+  return fsFileEntryOfPath(a.cstr(), dirA, nameA) && fsFileEntryOfPath(b.cstr(), dirB, nameB) &&
+         nameA == nameB && dirA.volume == dirB.volume && dirA.index == dirB.index;
 }
 
-// Two files to be created: the same when their directories are one directory
-// and the names in it are equal ("x", "./x" and "d/../x" meet there).
-bool isSameNewFile(const CxStr1p& a, const CxStr1p& b) {
-  CxStr1p dirA, fileA, dirB, fileB;
-  if (!pathSplit(dirA, fileA, a) || !pathSplit(dirB, fileB, b) || fileA != fileB) return false;
-  FsFileId idA, idB;
-  return fsFileIdOfPath(dirA.cstr(), idA) && fsFileIdOfPath(dirB.cstr(), idB) &&
-         idA.volume == idB.volume && idA.index == idB.index;
+// After the output is opened: a next-seed name that leads to the very file
+// the output is, however it is spelled, is refused (the failed run then
+// removes the new output through its guard).
+bool refuseNextSeedOnOutput(const Conf& conf, int outFd) {
+  if (!conf.apply || conf.nextSeedFile.isEmpty()) return true;
+  FsFileId outId, nextId;
+  if (!fsFileIdOfFd(outFd, outId) || !fileIdOfName(conf.nextSeedFile, nextId) ||
+      !isSameRegular(outId, nextId))
+    return true;
+  logPrint(kLogError, "Output and next-seed file are the same file '%s'", conf.nextSeedFile.cstr());
+  return false;
 }
 
 struct ReadFile {
@@ -119,6 +130,9 @@ bool isStandardName(const CxStr1p& name) {
   return name == "/dev/stdin" || name == "/dev/stdout" || name == "/dev/stderr";
 }
 
+// The names the file layer maps on every system (Windows has no "/dev").
+bool isSpecialName(const CxStr1p& name) { return isStandardName(name) || name == "/dev/null"; }
+
 }  // namespace
 
 bool algoApp() {
@@ -154,6 +168,14 @@ bool algoOpenInOut(FsFile& in, FsFile& out) {
   }
   if (conf.outFile.isEmpty()) conf.outFile.setCstr("/dev/stdout");
   if (!checkWrittenFiles(conf, in.fd)) return false;
+  // A next-seed file that could not be saved at the end (its directory is
+  // missing or read-only) fails the run now, while an existing output file
+  // still holds its data.
+  if (conf.apply && !conf.nextSeedFile.isEmpty() && !isSpecialName(conf.nextSeedFile) &&
+      !fsCanWritePath(conf.nextSeedFile.cstr())) {
+    logPrint(kLogError, "Cannot save next seed to file '%s'", conf.nextSeedFile.cstr());
+    return false;
+  }
   if (!out.open(conf.outFile, "w")) {
     logPrint(kLogError, "Cannot open output file '%s'", conf.outFile.cstr());
     return false;
@@ -167,7 +189,7 @@ bool algoOpenInOut(FsFile& in, FsFile& out) {
     logPrint(kLogError, "Cannot guard output file '%s'", conf.outFile.cstr());
     return false;
   }
-  return true;
+  return refuseNextSeedOnOutput(conf, out.fd);
 }
 
 bool algoCloseInOut(FsFile& in, FsFile& out) {

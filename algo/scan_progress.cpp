@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/log.h"
+#include "platform/cleanup.h"
 #include "platform/files.h"
 
 namespace {
@@ -38,6 +39,7 @@ ScanProgressIo ScanProgress::consoleIo() {
   io.stdoutIsTerminal = fsIsTerminal(1);
   io.nowNs = steadyNs;
   io.write = writeStderr;
+  io.wipeOnSignal = fsSignalWipeLineSet;
   return io;
 }
 
@@ -74,6 +76,9 @@ void ScanProgress::update(long long done, long long total, long long seed, long 
   int len = n + 1 < static_cast<int>(sizeof line) ? n + 1 : static_cast<int>(sizeof line) - 1;
   // A shorter line than the last one blanks the rest of it.
   while (len < shownLen_ + 1 && len < static_cast<int>(sizeof line) - 1) line[len++] = ' ';
+  // Told before the line is drawn: a signal in between wipes blanks, never
+  // leaves the line behind.
+  if (io_.wipeOnSignal != nullptr) io_.wipeOnSignal(len - 1);
   io_.write(line, len);
   shownLen_ = len - 1;
   lastDrawNs_ = now;
@@ -95,6 +100,7 @@ void ScanProgress::erase() {
   memset(blank + 1, ' ', static_cast<size_t>(n));
   blank[n + 1] = '\r';
   io_.write(blank, n + 2);
+  if (io_.wipeOnSignal != nullptr) io_.wipeOnSignal(0);
   shownLen_ = 0;
   if (gShown == this) {
     gShown = nullptr;

@@ -14,6 +14,9 @@ struct ScanProgressIo {
   bool stdoutIsTerminal = false;  // output to standard output erases the line too
   long long (*nowNs)() = nullptr;                    // monotonic clock
   void (*write)(const char* text, long long n) = nullptr;  // to the terminal
+  // Told the width of the line shown (0: none), so that a signal that ends
+  // the process wipes it; may be null.
+  void (*wipeOnSignal)(int width) = nullptr;
 };
 
 class ScanProgress {

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/cleanup.h"
 #include "platform/files.h"
 
 namespace {
@@ -106,6 +107,17 @@ bool StreamWriter::start(int fd, long long capacity) {
   return true;
 }
 
+// Told to the output file guard, so that a signal that ends the process
+// empties the output only after a write under way is done.
+bool StreamWriter::writeChunk(const char* data, long long len) {
+  if (!fsOutFileWriteBegin()) return false;
+  long long count = len;
+  int err = 0;
+  const bool ok = cbufWriteCopyFd(fd_, data, count, err);
+  fsOutFileWriteEnd();
+  return ok;
+}
+
 void StreamWriter::run() {
   for (;;) {
     Slot* s = nullptr;
@@ -119,11 +131,7 @@ void StreamWriter::run() {
     }
     // After a failure the rest is dropped so that the caller never waits.
     bool ok = true;
-    if (!drop) {
-      long long count = s->len;
-      int err = 0;
-      ok = cbufWriteCopyFd(fd_, s->buf.data, count, err);
-    }
+    if (!drop) ok = writeChunk(s->buf.data, s->len);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!ok) failed_ = true;
     ++written_;
@@ -133,9 +141,7 @@ void StreamWriter::run() {
 
 bool StreamWriter::submit(long long len) {
   if (!threaded_) {
-    long long count = len;
-    int err = 0;
-    if (len > 0 && !failed_) failed_ = !cbufWriteCopyFd(fd_, buffer(), count, err);
+    if (len > 0 && !failed_) failed_ = !writeChunk(buffer(), len);
     return !failed_;
   }
   std::unique_lock<std::mutex> lock(mutex_);

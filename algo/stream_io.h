@@ -83,6 +83,7 @@ private:
     BufPod buf;
     long long len = 0;
   };
+  bool writeChunk(const char* data, long long len);
   void run();
 
   int fd_ = -1;

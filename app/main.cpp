@@ -35,4 +35,14 @@ bool appMain(int argc, const char* const* argv) {
   return ok;
 }
 
+#ifdef _WIN32
+// Started with the wide arguments (linked with -municode), so that every
+// name reaches the file system as it was typed.
+int wmain(int argc, wchar_t** wargv) {
+  const char* const* argv = nullptr;
+  if (!fsMainArgsFromWide(argc, wargv, argv)) return 2;
+  return appMain(argc, argv) ? 0 : 2;
+}
+#else
 int main(int argc, char** argv) { return appMain(argc, argv) ? 0 : 2; }
+#endif

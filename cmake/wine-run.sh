@@ -10,6 +10,10 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 export WINEPREFIX="${WINEPREFIX:-$here/../build/windows/wine}"
 export WINEDEBUG="${WINEDEBUG:--all}"
+# Wine reads the program's arguments (and the environment) in the locale's
+# character set; the callers pass UTF-8, which the C locale would garble into
+# other names.
+export LC_ALL=C.UTF-8
 # No .NET, HTML or debugger dialogs: with the debugger a crash may exit 0.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winedbg.exe=d}"
 mkdir -p "$WINEPREFIX"

@@ -183,10 +183,10 @@ FILE* fsOpen(const char* path, const char* mode) {
   if (strcmp(path, "/dev/null") == 0) path = kOsNullDevice;
   // Data streams are never translated: a text-mode stream would turn line
   // ends and end its input at a Ctrl-Z byte.
-  if (strchr(mode, 'b') != nullptr) return fopen(path, mode);
+  if (strchr(mode, 'b') != nullptr) return osFsOpen(path, mode);
   char binMode[16];
   if (snprintf(binMode, sizeof binMode, "%sb", mode) >= static_cast<int>(sizeof binMode)) return nullptr;
-  return fopen(path, binMode);
+  return osFsOpen(path, binMode);
 }
 
 bool fsClose(FILE* fp) {

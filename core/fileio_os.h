@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdio>
 
 struct OsOpenFlags {
   bool write = false;
@@ -19,7 +20,11 @@ struct OsOpenFlags {
 extern const char* const kOsNullDevice;
 
 // Opens path untranslated, new files with permission bits 0666; -1 on failure.
+// A path is bytes; where the system names files in 16-bit units (Windows) it
+// is read as UTF-8, and a path that is no such text is not opened at all.
 int osFdOpen(const char* path, OsOpenFlags flags);
+// The stream form, with an fopen mode.
+FILE* osFsOpen(const char* path, const char* mode);
 bool osFdClose(int fd);
 ssize_t osFdRead(int fd, void* buf, size_t n);
 ssize_t osFdWrite(int fd, const void* buf, size_t n);

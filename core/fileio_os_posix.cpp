@@ -14,6 +14,8 @@ int osFdOpen(const char* path, OsOpenFlags f) {
   return ::open(path, flags, 0666);
 }
 
+FILE* osFsOpen(const char* path, const char* mode) { return fopen(path, mode); }
+
 bool osFdClose(int fd) { return ::close(fd) == 0; }
 ssize_t osFdRead(int fd, void* buf, size_t n) { return ::read(fd, buf, n); }
 ssize_t osFdWrite(int fd, const void* buf, size_t n) { return ::write(fd, buf, n); }

@@ -1,13 +1,18 @@
 // Windows side of the descriptor calls: the C runtime's descriptors, always
 // in binary mode (text mode would turn line ends and stop at a Ctrl-Z byte).
+// Names go to the wide calls: the narrow ones read bytes in the ANSI code
+// page, which swaps characters it lacks for look-alikes (an a with a macron
+// becomes a plain "a", so another file is opened).
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <climits>
 
 #include "core/fileio_os.h"
+#include "core/utf16.h"
 
 const char* const kOsNullDevice = "nul";
 
@@ -16,8 +21,22 @@ int osFdOpen(const char* path, OsOpenFlags f) {
   if (f.create) flags |= _O_CREAT;
   if (f.truncate) flags |= _O_TRUNC;
   if (f.append) flags |= _O_APPEND;
+  const Utf16Name<wchar_t> name(path);
+  if (!name.ok()) {
+    errno = EILSEQ;
+    return -1;
+  }
   // The runtime knows only the owner's read and write bits of 0666.
-  return _open(path, flags, _S_IREAD | _S_IWRITE);
+  return _wopen(name.cstr(), flags, _S_IREAD | _S_IWRITE);
+}
+
+FILE* osFsOpen(const char* path, const char* mode) {
+  const Utf16Name<wchar_t> name(path), wideMode(mode);
+  if (!name.ok() || !wideMode.ok()) {
+    errno = EILSEQ;
+    return nullptr;
+  }
+  return _wfopen(name.cstr(), wideMode.cstr());
 }
 
 bool osFdClose(int fd) { return _close(fd) == 0; }

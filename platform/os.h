@@ -9,7 +9,10 @@
 #include "core/cxstr.h"
 
 #ifdef _WIN32
-inline constexpr long long kOsPathArea = 260;
+// The system's path limit counts 16-bit units; names are kept as UTF-8, which
+// takes at most three bytes for each of them.
+inline constexpr long long kOsPathUnits = 260;
+inline constexpr long long kOsPathArea = 3 * kOsPathUnits;
 // Backslash separates directories there: captured paths get forward slashes.
 inline constexpr bool kOsBackslashIsSep = true;
 #else

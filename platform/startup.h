@@ -45,6 +45,15 @@ CxStr1p fsExeName();
 // owner-execute permission.
 CxStr1p fsFindExeInPathAndDir(const CxStr1p& name, const CxStr1p& dir);
 
+#ifdef _WIN32
+// The arguments of wmain as the UTF-8 texts the program works with: the
+// arguments of a narrow main went through the ANSI code page, which swaps
+// characters it lacks for look-alikes (an a with a macron became a plain a). An
+// unpaired surrogate keeps its own three-byte form, so every name survives.
+// The texts live until the process ends. False when memory ran out.
+bool fsMainArgsFromWide(int argc, const wchar_t* const* wargv, const char* const*& argv);
+#endif
+
 // Holds every closed descriptor among 0, 1 and 2 with a placeholder that fails
 // each read or write the way a closed descriptor does (the null device opened
 // in the direction that cannot be used), so that no file opened later gets one

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/utf16.h"
 #include "platform/files.h"
 #include "platform/win/file_id_win.h"
 
@@ -40,8 +41,10 @@ bool fileIdOfPath_OnWin(const char* path, FileId_OnWin& id) {
   // No access rights asked: reading the identity needs none, and a file
   // another program holds open is still reached. Backup semantics open
   // directories too.
-  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const Utf16Name<wchar_t> name(path);
+  if (!name.ok()) return false;
+  HANDLE h = CreateFileW(name.cstr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool ok = fileIdOfHandle(h, id);
   CloseHandle(h);

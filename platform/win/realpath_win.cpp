@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/utf16.h"
 #include "platform/os.h"
 #include "platform/path.h"
 #include "platform/win/startup_win.h"
@@ -33,26 +34,28 @@ bool failEmpty(CxStr1p& out) {
 }
 
 bool fullPathSet(CxStr1p& out, const char* p) {
-  char buf[kOsPathArea];
-  const DWORD n = GetFullPathNameA(p, sizeof buf, buf, nullptr);
-  if (n == 0 || n >= sizeof buf) return failEmpty(out);
-  out.setCstr(buf, n);
-  return pathToSlashSet(out);
+  const Utf16Name<wchar_t> name(p);
+  wchar_t buf[kOsPathUnits];
+  const DWORD n = name.ok() ? GetFullPathNameW(name.cstr(), kOsPathUnits, buf, nullptr) : 0;
+  if (n == 0 || n >= kOsPathUnits) return failEmpty(out);
+  out.setCstr("");
+  return strAddUtf16(out, buf, n) && pathToSlashSet(out);
 }
 
-bool toWide(const CxStr1p& p, wchar_t (&w)[kOsPathArea]) {
-  return MultiByteToWideChar(CP_ACP, 0, p.cstr(), -1, w, kOsPathArea) > 0;
+DWORD attributesOf(const CxStr1p& p) {
+  const Utf16Name<wchar_t> name(p.cstr());
+  return name.ok() ? GetFileAttributesW(name.cstr()) : INVALID_FILE_ATTRIBUTES;
 }
 
 // The target of the link p as written in it ("\??\" dropped, relative symbolic
 // links joined to the link's directory), absolute; false when p is no link
 // this code can follow (a volume mount point has no path target).
 bool linkTargetSet(CxStr1p& out, const CxStr1p& p) {
-  const DWORD attr = GetFileAttributesA(p.cstr());
+  const DWORD attr = attributesOf(p);
   if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
-  wchar_t wide[kOsPathArea];
-  if (!toWide(p, wide)) return false;
-  HANDLE h = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+  const Utf16Name<wchar_t> wide(p.cstr());
+  HANDLE h = CreateFileW(wide.cstr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   static thread_local unsigned char buf[kReparseBufSize];
@@ -72,15 +75,13 @@ bool linkTargetSet(CxStr1p& out, const CxStr1p& p) {
     return false;
   }
   const size_t end = pathStart + head.substituteOffset + head.substituteLength;
-  if (end > got || head.substituteLength / sizeof(wchar_t) >= kOsPathArea) return false;
-  wchar_t target[kOsPathArea];
+  if (end > got || head.substituteLength / sizeof(wchar_t) >= kOsPathUnits) return false;
+  wchar_t target[kOsPathUnits];
   const size_t chars = head.substituteLength / sizeof(wchar_t);
   memcpy(target, buf + pathStart + head.substituteOffset, chars * sizeof(wchar_t));
-  target[chars] = 0;
-  char narrow[kOsPathArea];
-  const int n = WideCharToMultiByte(CP_ACP, 0, target, -1, narrow, sizeof narrow, nullptr, nullptr);
-  if (n <= 0) return false;
-  const char* t = narrow;
+  CxStr1p narrow;
+  if (chars == 0 || !strAddUtf16(narrow, target, static_cast<long long>(chars))) return false;
+  const char* t = narrow.cstr();
   if (strncmp(t, "\\??\\", 4) == 0) t += 4;
   // "Volume{...}" names a volume, not a path.
   if (strncmp(t, "Volume{", 7) == 0) return false;
@@ -128,6 +129,6 @@ bool realPath_OnWin(CxStr1p& out, const CxStr1p& p) {
     r.setObj(cur);
   else
     pathJoinSet(r, cur, rest);
-  if (!pathIsAbsolute(r) || GetFileAttributesA(r.cstr()) == INVALID_FILE_ATTRIBUTES) return failEmpty(out);
+  if (!pathIsAbsolute(r) || attributesOf(r) == INVALID_FILE_ATTRIBUTES) return failEmpty(out);
   return out.setMove(static_cast<CxStr1p&&>(r));
 }

@@ -7,8 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 
 #include "core/strutil.h"
+#include "core/utf16.h"
 #include "platform/os.h"
 #include "platform/path.h"
 #include "platform/startup.h"
@@ -25,19 +28,28 @@ char g_stderrBuf[512];
 bool isExeFile(const CxStr1p& p) {
   CxStr1p real;
   if (!realPath_OnWin(real, p)) return false;
+  const Utf16Name<wchar_t> name(real.cstr());
   struct _stat64 st;
-  return _stat64(real.cstr(), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG && (st.st_mode & _S_IEXEC) != 0;
+  return name.ok() && _wstat64(name.cstr(), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG &&
+         (st.st_mode & _S_IEXEC) != 0;
 }
 
 // The running program's own file, as the system loaded it.
 bool moduleFileSet(CxStr1p& out) {
-  char buf[kOsPathArea];
-  const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-  if (n == 0 || n >= sizeof buf) {
-    out.setCstr("");
-    return false;
-  }
-  return out.setCstr(buf, n) && pathToSlashSet(out);
+  wchar_t buf[kOsPathUnits];
+  const DWORD n = GetModuleFileNameW(nullptr, buf, kOsPathUnits);
+  out.setCstr("");
+  if (n == 0 || n >= kOsPathUnits) return false;
+  return strAddUtf16(out, buf, n) && pathToSlashSet(out);
+}
+
+// A wide text of the system as the UTF-8 names quib keeps; false and empty
+// when memory ran out (a cut name would be another name).
+bool fromWideSet(CxStr1p& out, const wchar_t* w) {
+  out.setCstr("");
+  if (w == nullptr || strAddUtf16(out, w, static_cast<long long>(wcslen(w)))) return true;
+  out.setCstr("");
+  return false;
 }
 
 // A found name is trusted only when it is the running file itself: the
@@ -65,12 +77,12 @@ bool exeWordFromCmdLineSet_OnWin(CxStr1p& out, const char* cmdLine) {
 }
 
 bool osCwdSet(CxStr1p& out) {
-  char buf[kOsPathArea];
-  if (_getcwd(buf, sizeof buf) == nullptr) {
+  wchar_t buf[kOsPathUnits];
+  if (_wgetcwd(buf, kOsPathUnits) == nullptr) {
     out.setCstr("");
     return false;
   }
-  return out.setCstr(buf) && !out.isEmpty();
+  return fromWideSet(out, buf) && !out.isEmpty();
 }
 
 CxStr1p fsFindExeInPathAndDir(const CxStr1p& name, const CxStr1p& dir) {
@@ -81,7 +93,14 @@ CxStr1p fsFindExeInPathAndDir(const CxStr1p& name, const CxStr1p& dir) {
 
   // "PATH" directories in order, then dir: the original working directory
   // comes last.
-  CxStr1p list(getenv("PATH"));
+  CxStr1p list;
+  const DWORD need = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+  if (need > 0) {
+    wchar_t* path = static_cast<wchar_t*>(malloc(need * sizeof(wchar_t)));
+    const DWORD got = path ? GetEnvironmentVariableW(L"PATH", path, need) : 0;
+    if (got > 0 && got < need) strAddUtf16(list, path, got);
+    free(path);
+  }
   list.addVal(';');
   list.addObj(dir);
   CxStr1p tok, joined;
@@ -94,8 +113,9 @@ CxStr1p fsFindExeInPathAndDir(const CxStr1p& name, const CxStr1p& dir) {
 }
 
 bool osExePathFindSet(CxStr1p& out, const CxStr1p& origCwd) {
-  CxStr1p word;
-  exeWordFromCmdLineSet_OnWin(word, GetCommandLineA());
+  CxStr1p line, word;
+  fromWideSet(line, GetCommandLineW());
+  exeWordFromCmdLineSet_OnWin(word, line.cstr());
   CxStr1p found = fsFindExeInPathAndDir(word, origCwd);
   if (!found.isEmpty() && isSelfExe(found)) {
     // A relative "PATH" entry gives a relative hit, found from the working
@@ -104,6 +124,22 @@ bool osExePathFindSet(CxStr1p& out, const CxStr1p& origCwd) {
     return out.setMove(static_cast<CxStr1p&&>(found));
   }
   return moduleFileSet(out);
+}
+
+bool fsMainArgsFromWide(int argc, const wchar_t* const* wargv, const char* const*& argv) {
+  argv = nullptr;
+  if (argc < 0) return false;
+  char** texts = static_cast<char**>(calloc(static_cast<size_t>(argc) + 1, sizeof(char*)));
+  if (texts == nullptr) return false;
+  CxStr1p arg;
+  for (int i = 0; i < argc; ++i) {
+    if (!fromWideSet(arg, wargv[i])) return false;
+    texts[i] = static_cast<char*>(malloc(static_cast<size_t>(arg.len()) + 1));
+    if (texts[i] == nullptr) return false;
+    memcpy(texts[i], arg.cstr(), static_cast<size_t>(arg.len()) + 1);
+  }
+  argv = texts;
+  return true;
 }
 
 bool fsInitStdFdSave() {

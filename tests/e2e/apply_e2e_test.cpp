@@ -283,8 +283,13 @@ const FailCase kFailCases[] = {
      {info("input file  '{DIR}/in.bin'"), error("Cannot open output file '{DIR}/no/out.bin'"), error("apply error")}},
     {"write fails", {"-a", "-c", "5", "-i", "{DIR}/in.bin", "-o", "/dev/full"},
      {error("Cannot save to file '/dev/full'"), error("apply error")}},
-    {"next seed not saved", {"-a", "-c", "5", "--nsf", "{DIR}/no/seed.txt", "-i", "{DIR}/in.bin", "-o", "{DIR}/out.bin"},
-     {info("data size 9"), error("Cannot save next seed to file '{DIR}/no/seed.txt'"), error("apply error")}},
+    {"next seed not saved", {"-a", "-c", "5", "--nsf", "/dev/full", "-i", "{DIR}/in.bin", "-o", "{DIR}/out.bin"},
+     {info("data size 9"), error("Cannot save next seed to file '/dev/full'"), error("apply error")}},
+    // Found before the output is opened.
+    {"next-seed directory missing",
+     {"-a", "-c", "5", "--nsf", "{DIR}/no/seed.txt", "-i", "{DIR}/in.bin", "-o", "{DIR}/out.bin"},
+     {info("input file  '{DIR}/in.bin'"), error("Cannot save next seed to file '{DIR}/no/seed.txt'"),
+      error("apply error")}},
     {"unknown method", {"-a", "-m", "shash4", "-c", "5", "-i", "{DIR}/in.bin", "-o", "{DIR}/out.bin"},
      {error("unknown method 'shash4'")}},
 };

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,22 +79,55 @@ TEST(IoSafetyE2E, SameFileByRelativeNamesIsRefused) {
   EXPECT_EQ(dir.read("data.bin"), "keep me");
 }
 
-// Standard output redirected to the input file (as "quib -a -i f >> f" would
-// do) is the same file too: reading what it appends would never end.
-TEST(IoSafetyE2E, StandardOutputOnTheInputFileIsRefused) {
-  if (e2e::quibIsWindows())
-    GTEST_SKIP() << "Wine gives no file identity for a standard handle redirected to a file "
-                    "(GetFileInformationByHandle fails on it), so the program cannot see the match there";
+// A standard handle redirected to a file the run writes or reads is that file
+// too: "quib -a -o f < f" would truncate its own input, and "quib -a -i f >> f"
+// would read what it appends without end. Under Wine such a handle, inherited
+// from the shell, tells no full identity; it must be refused all the same.
+TEST(IoSafetyE2E, StandardHandleOnAWrittenFileIsRefusedAndKept) {
+  const std::string content = "precious data that must survive\n";
+  for (const Action& act : kActions) {
+    for (const bool onStdin : {true, false}) {
+      SCOPED_TRACE(std::string(act.name) + (onStdin ? ", -o f < f" : ", -i f >> f"));
+      e2e::TempDir dir;
+      ASSERT_TRUE(dir.write("data.bin", content));
+      e2e::RunOptions o;
+      if (onStdin) {
+        o.args = with(act.args, {"-o", dir.file("data.bin")});
+        o.stdinMode = e2e::StdinMode::File;
+        o.stdinPath = dir.file("data.bin");
+      } else {
+        o.args = with(act.args, {"-i", dir.file("data.bin")});
+        o.stdoutMode = e2e::StdoutMode::File;
+        o.stdoutPath = dir.file("data.bin");
+        o.stdoutAppend = true;
+      }
+      const e2e::RunResult r = e2e::runQuib(o);
+      EXPECT_EQ(r.exitCode, 2);
+      const std::string named = onStdin ? dir.file("data.bin") : "/dev/stdout";
+      EXPECT_TRUE(hasInOrder(
+          r.err, {error("Input and output are the same file '" + named + "'"), error(act.closing)}))
+          << r.err;
+      EXPECT_EQ(dir.read("data.bin"), content);
+    }
+  }
+}
+
+// A standard handle on another file is ordinary use and is not refused.
+TEST(IoSafetyE2E, StandardHandlesOnOtherFilesWork) {
   e2e::TempDir dir;
-  ASSERT_TRUE(dir.write("data.bin", ""));
+  ASSERT_TRUE(dir.write("in.bin", "ABCDEFGHIJ"));
+  ASSERT_TRUE(dir.write("out.bin", "old"));
   e2e::RunOptions o;
-  o.args = {"-a", "-c", "5", "-i", dir.file("data.bin")};
+  o.args = {"-a", "-s", "9", "-c", "1001"};
+  o.stdinMode = e2e::StdinMode::File;
+  o.stdinPath = dir.file("in.bin");
   o.stdoutMode = e2e::StdoutMode::File;
-  o.stdoutPath = dir.file("data.bin");
+  o.stdoutPath = dir.file("out.bin");
+  o.stdoutAppend = true;
   const e2e::RunResult r = e2e::runQuib(o);
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_TRUE(hasInOrder(r.err, {error("Input and output are the same file '/dev/stdout'"), error("apply error")}))
-      << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(dir.read("out.bin"),
+            "old" + applyModel(hash1Sma_ApplyBuf_S1CaR1, "ABCDEFGHIJ", 9, {1001}, 1));
 }
 
 // The input is checked before the output is opened: an existing output file
@@ -224,6 +259,88 @@ TEST(IoSafetyE2E, NewOutputAndNextSeedFileUnderOneNameAreRefused) {
   }
 }
 
+// Output and next-seed file that do not exist yet, named as a user may: a
+// name that leads to one file, however spelled, is refused and the run leaves
+// nothing behind; two names of two files both get written. The names mean
+// what the system of the program under test makes of them.
+TEST(IoSafetyE2E, NextSeedFileSpelledLikeTheNewOutputIsRefused) {
+  enum Systems { linuxOnly, windowsOnly, both };
+  struct Case {
+    const char* name;
+    std::string out;     // {DIR}: the test directory as the program sees it
+    std::string nsf;
+    bool sameOnLinux;    // the two names are one file there
+    bool sameOnWindows;
+    Systems where;
+    const char* linkAt = nullptr;  // a symbolic link made there first...
+    const char* linkTo = nullptr;  // ...leading to this name (no file yet)
+  };
+  const Case kCases[] = {
+      {"one name with ':'", "res:1", "res:1", true, true, linuxOnly},
+      {"one name with a backslash", "a\\b", "a\\b", true, true, linuxOnly},
+      {"slash and backslash", "d/x", "d\\x", false, true, both},
+      {"one name in two directories", "d1/res.bin", "d2/res.bin", false, false, both},
+      {"dangling link as next-seed file", "out.bin", "lnk", true, true, linuxOnly, "lnk", "out.bin"},
+      {"dangling link as output", "lnk", "d/out.bin", true, true, linuxOnly, "lnk", "d/out.bin"},
+      {"letter case", "out.bin", "OUT.BIN", false, true, windowsOnly},
+      {"mixed case", "out.bin", "Out.Bin", false, true, windowsOnly},
+      {"trailing dot", "out.bin", "out.bin.", false, true, windowsOnly},
+      {"trailing dots", "out.bin", "out.bin...", false, true, windowsOnly},
+      {"trailing blank", "out.bin", "out.bin ", false, true, windowsOnly},
+      {"absolute, other case", "out.bin", "{DIR}/OUT.bin", false, true, windowsOnly},
+      {"long-path prefix", "out.bin", "\\\\?\\{BSDIR}\\out.bin", false, true, windowsOnly},
+  };
+  const bool win = e2e::quibIsWindows();
+  for (const Case& c : kCases) {
+    if (c.where == (win ? linuxOnly : windowsOnly)) continue;
+    SCOPED_TRACE(c.name);
+    e2e::TempDir dir;
+    ASSERT_TRUE(dir.write("in.bin", "ABCDEFGHIJ"));
+    for (const char* sub : {"d", "d1", "d2"}) {
+      ASSERT_EQ(mkdir(dir.file(sub).c_str(), 0755), 0);
+    }
+    if (c.linkAt != nullptr) {
+      ASSERT_EQ(symlink(c.linkTo, dir.file(c.linkAt).c_str()), 0);
+    }
+    std::string seen = e2e::quibPathOf(dir.path());
+    std::string backslashed = seen;
+    for (char& ch : backslashed) ch = ch == '/' ? '\\' : ch;
+    if (!backslashed.empty()) backslashed[0] = static_cast<char>(toupper(backslashed[0]));
+    auto spelled = [&](std::string n) {
+      for (size_t p = n.find("{BSDIR}"); p != std::string::npos; p = n.find("{BSDIR}")) n.replace(p, 7, backslashed);
+      return withDir(n, seen);
+    };
+    const std::string out = spelled(c.out), nsf = spelled(c.nsf);
+    e2e::RunOptions o;
+    o.args = {"-a", "-s", "9", "-c", "1001", "-i", "in.bin", "-o", out, "--nsf", nsf};
+    o.cwd = dir.path();
+    const e2e::RunResult r = e2e::runQuib(o);
+    if (win ? c.sameOnWindows : c.sameOnLinux) {
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_TRUE(hasInOrder(r.err, {error("Output and next-seed file are the same file '" + nsf + "'"),
+                                     error("apply error")}))
+          << r.err;
+      // Nothing is left: the link stays a link to no file.
+      std::vector<std::string> left;
+      for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (!e.is_directory() && e.path().filename() != "in.bin" &&
+            !(c.linkAt != nullptr && e.path() == dir.file(c.linkAt) && e.is_symlink()))
+          left.push_back(e.path().string());
+      EXPECT_TRUE(left.empty()) << left.front();
+      if (c.linkAt != nullptr) {
+        struct stat st {};
+        EXPECT_EQ(lstat(dir.file(c.linkAt).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+      }
+    } else {
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      uint32_t next = 0;
+      EXPECT_EQ(dir.read(c.out), applyModel(hash1Sma_ApplyBuf_S1CaR1, "ABCDEFGHIJ", 9, {1001}, 1, &next));
+      EXPECT_EQ(dir.read(c.nsf), fmt("0x%08X", next));
+    }
+  }
+}
+
 // Lines of the command line must stay lines: an argument holding a line feed
 // or carriage return is refused, never split into several arguments (a file
 // name chosen by someone else could otherwise add "-o victim").
@@ -274,8 +391,9 @@ TEST(IoSafetyE2E, FailedRunRemovesItsOutputFile) {
   const Case kCases[] = {
       {"hex-key of zero bytes", {"--hk"}, std::string(40, '\0'),
        "Input too short after removing zero sequences.", "hex-key error"},
-      {"apply whose next seed cannot be saved", {"-a", "-c", "1001", "--nsf", "{DIR}/no/such/dir/next.txt"},
-       "data to transform", "Cannot save next seed to file '{DIR}/no/such/dir/next.txt'", "apply error"},
+      // Found only when the seed is written: the device takes no data.
+      {"apply whose next seed cannot be saved", {"-a", "-c", "1001", "--nsf", "/dev/full"},
+       "data to transform", "Cannot save next seed to file '/dev/full'", "apply error"},
   };
   for (const Case& c : kCases) {
     for (const bool outExists : {false, true}) {
@@ -303,6 +421,137 @@ TEST(IoSafetyE2E, FailedRunRemovesItsOutputFile) {
     const e2e::RunResult r = e2e::runQuib(o);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(dir.exists("stdout.bin"));
+  }
+}
+
+// What can be found out before the output is opened fails the run first: an
+// existing output file keeps its data, a missing one is not made.
+TEST(IoSafetyE2E, FailureSeenBeforeTheOutputIsOpenedLeavesItAlone) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* errLine;
+    const char* closing;
+    bool linuxOnly;
+  };
+  const Case kCases[] = {
+      {"next-seed file in a missing directory", {"-a", "-c", "5", "-i", "{DIR}/in.bin", "--nsf", "{DIR}/no/dir/seed"},
+       "Cannot save next seed to file '{DIR}/no/dir/seed'", "apply error", false},
+      {"next-seed file that is a directory", {"-a", "-c", "5", "-i", "{DIR}/in.bin", "--nsf", "{DIR}/sub"},
+       "Cannot save next seed to file '{DIR}/sub'", "apply error", false},
+      // Opens and reads nothing at its start: the first read fails.
+      {"apply of an input that cannot be read", {"-a", "-c", "5", "-i", "/proc/self/mem"},
+       "Cannot read from file '/proc/self/mem'", "apply error", true},
+      {"hex-key of an input that cannot be read", {"--hk", "-i", "/proc/self/mem"},
+       "Cannot read from file '/proc/self/mem'", "hex-key error", true},
+  };
+  for (const Case& c : kCases) {
+    if (c.linuxOnly && e2e::quibIsWindows()) continue;
+    for (const bool outExists : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (outExists ? ", output exists" : ", no output yet"));
+      e2e::TempDir dir;
+      ASSERT_TRUE(dir.write("in.bin", "data to transform"));
+      ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+      if (outExists) {
+        ASSERT_TRUE(dir.write("out.bin", "precious"));
+      }
+      const e2e::RunResult r = run(with(withDir(c.args, dir.path()), {"-o", dir.file("out.bin")}));
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_TRUE(hasInOrder(r.err, {error(withDir(c.errLine, dir.path())), error(c.closing)})) << r.err;
+      EXPECT_FALSE(has(r.err, "output file '")) << r.err;
+      EXPECT_EQ(dir.exists("out.bin"), outExists);
+      if (outExists) {
+        EXPECT_EQ(dir.read("out.bin"), "precious");
+      }
+    }
+  }
+}
+
+// A failed or interrupted run whose output name is a link: no name (the one
+// given, a symbolic link's target, another hard link) is left holding data,
+// and the link the user made stays a link.
+TEST(IoSafetyE2E, FailedOrInterruptedRunThroughALinkLeavesNoDataAndKeepsTheLink) {
+  struct Layout {
+    const char* name;
+    bool symbolic;      // out.lnk is a symbolic link to real/target, else a hard link
+    bool targetExists;  // real/target exists before the run
+  };
+  const Layout kLayouts[] = {
+      {"symbolic link to a new file", true, false},
+      {"symbolic link to an existing file", true, true},
+      {"hard link", false, true},
+  };
+  std::mt19937 rng(5);
+  const std::string data = randomBytes(rng, 300000);
+  for (const Layout& l : kLayouts) {
+    for (const int sig : {0, SIGTERM}) {
+      // Windows has no SIGTERM from outside (its guard's console events are
+      // in the platform unit tests).
+      if (sig != 0 && e2e::quibIsWindows()) continue;
+      SCOPED_TRACE(std::string(l.name) + (sig != 0 ? ", SIGTERM" : ", failure"));
+      e2e::TempDir dir;
+      ASSERT_TRUE(dir.write("in.bin", data));
+      ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
+      if (l.targetExists) {
+        ASSERT_TRUE(dir.write("real/target", "earlier result"));
+      }
+      if (l.symbolic) {
+        ASSERT_EQ(symlink("real/target", dir.file("out.lnk").c_str()), 0);
+      } else {
+        ASSERT_EQ(link(dir.file("real/target").c_str(), dir.file("out.lnk").c_str()), 0);
+      }
+      e2e::RunOptions o;
+      if (sig == 0) {
+        // The whole output is written before the next seed fails.
+        o.args = {"-a", "-c", "1001", "-i", dir.file("in.bin"), "-o", dir.file("out.lnk"), "--nsf", "/dev/full"};
+      } else {
+        o.args = {"-a", "-c", "1001", "-i", "/dev/zero", "-o", dir.file("out.lnk")};
+        o.signalOnFile = dir.file("real/target");
+        o.signalAfterBytes = 100000;
+        o.signalNumber = sig;
+      }
+      const e2e::RunResult r = e2e::runQuib(o);
+      if (sig != 0) {
+        EXPECT_TRUE(r.signalSent);
+        EXPECT_EQ(r.signal, sig);
+      } else {
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(has(r.err, error("Cannot save next seed to file '/dev/full'"))) << r.err;
+      }
+      EXPECT_EQ(dir.read("out.lnk"), "");
+      EXPECT_EQ(dir.read("real/target"), "");
+      struct stat st {};
+      ASSERT_EQ(lstat(dir.file("out.lnk").c_str(), &st), 0);
+      EXPECT_EQ(S_ISLNK(st.st_mode), l.symbolic);
+      // The file behind a symbolic link goes, as a plain output file would;
+      // a file of two names keeps both, emptied.
+      EXPECT_EQ(dir.exists("real/target"), !l.symbolic);
+    }
+  }
+}
+
+// A signal ignored when the run starts (nohup, trap '' HUP) stays ignored:
+// the run goes on to its end and keeps its output.
+TEST(IoSafetyE2E, IgnoredSignalNeitherEndsTheRunNorRemovesItsOutput) {
+  if (e2e::quibIsWindows()) GTEST_SKIP() << "POSIX signals only";
+  // Fed through a pipe in 1 MB chunks: the first is written while most of
+  // the input is still to come, so the signal reaches a running apply.
+  const std::string data(8 << 20, 'x');
+  for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    e2e::TempDir dir;
+    e2e::RunOptions o;
+    o.args = {"-c", fmt("trap '' %d; exec \"$0\" \"$@\"", sig), e2e::quibExe(), "-a", "-c", "1001", "-o",
+              dir.file("out.bin")};
+    o.stdinBytes = data;
+    o.signalOnFile = dir.file("out.bin");
+    o.signalAfterBytes = 1;
+    o.signalNumber = sig;
+    const e2e::RunResult r = e2e::runProgram("/bin/sh", o);
+    EXPECT_TRUE(r.signalSent);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(dir.read("out.bin").size(), data.size());
   }
 }
 

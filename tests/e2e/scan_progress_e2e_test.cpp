@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <random>
 #include <string>
@@ -20,13 +21,15 @@ namespace {
 
 struct PtyRun {
   int exitCode = -1;
+  int signal = 0;   // the signal that ended the program, or 0
   std::string out;  // standard output (a file)
   std::string err;  // all that reached the terminal
 };
 
 // Runs quib with standard error (and standard input) on a pseudo-terminal in
-// raw mode and standard output into outPath.
-PtyRun runWithTerminal(const std::vector<std::string>& args, const std::string& outPath) {
+// raw mode and standard output into outPath. With sendOnDraw, that signal is
+// sent once the progress line has been drawn.
+PtyRun runWithTerminal(const std::vector<std::string>& args, const std::string& outPath, int sendOnDraw = 0) {
   PtyRun r;
   struct termios raw {};
   cfmakeraw(&raw);
@@ -49,11 +52,16 @@ PtyRun runWithTerminal(const std::vector<std::string>& args, const std::string& 
     if (n > 0) r.err.append(buf, static_cast<size_t>(n));
     else if (n < 0 && errno == EINTR) continue;
     else break;  // EIO once the program has ended
+    if (sendOnDraw != 0 && r.err.find("\rscan-chaos seed") != std::string::npos) {
+      kill(pid, sendOnDraw);
+      sendOnDraw = 0;
+    }
   }
   close(master);
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
   return r;
 }
 
@@ -123,6 +131,26 @@ TEST_F(ScanProgressE2E, ShownOnATerminalAndErasedBeforeTheLog) {
   const e2e::RunResult plain = e2e::runQuib(opts({"-c", "1000", "-c", end_}));
   ASSERT_EQ(plain.exitCode, 0);
   EXPECT_EQ(withoutTime(dir_.read("out.txt")), withoutTime(plain.out));
+}
+
+// A signal that ends the run wipes the line first, so the shell's next
+// output starts on a clean line; the run still ends by the signal.
+TEST_F(ScanProgressE2E, WipedWhenASignalEndsTheRun) {
+  const std::vector<std::string> args = {"--sc", "-s", "0", "-i", dir_.file("lines.txt"),
+                                         "-c", "1000", "-c", end_};
+  const PtyRun t = runWithTerminal(args, dir_.file("out.txt"), SIGTERM);
+  EXPECT_EQ(t.signal, SIGTERM) << t.err;
+  const size_t draw = t.err.rfind("\rscan-chaos seed 1/1 | ");
+  ASSERT_NE(draw, std::string::npos) << t.err;
+  // The last draw, then carriage return, blanks over all of it, carriage
+  // return, and nothing after.
+  ASSERT_GE(t.err.size(), 2u);
+  EXPECT_EQ(t.err.back(), '\r');
+  const size_t wipe = t.err.rfind('\r', t.err.size() - 2);
+  ASSERT_GT(wipe, draw) << t.err;
+  const size_t blanks = t.err.size() - 2 - wipe;
+  EXPECT_EQ(t.err.substr(wipe + 1, blanks), std::string(blanks, ' '));
+  EXPECT_GE(blanks, wipe - draw - 1);
 }
 
 TEST_F(ScanProgressE2E, NothingOnATerminalWhenQuiet) {

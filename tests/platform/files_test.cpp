@@ -51,6 +51,56 @@ TEST(FsFileId, SameFileByEveryNameOthersDiffer) {
   EXPECT_FALSE(fsFileIdOfFd(-1, b));
 }
 
+// Where a write creates a file: the directory's identity and the name in it,
+// split at '/' only, with links to no file yet followed.
+TEST(FsFileEntryOfPath, DirectoryAndNameOfTheFileAWriteCreates) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("sub/new", dir.file("dangling").c_str()), 0);
+  ASSERT_EQ(symlink("dangling", dir.file("chain").c_str()), 0);
+  ASSERT_EQ(symlink(dir.file("sub/abs").c_str(), dir.file("absolute").c_str()), 0);
+  FsFileId top, sub;
+  ASSERT_TRUE(fsFileIdOfPath(dir.path().c_str(), top));
+  ASSERT_TRUE(fsFileIdOfPath(dir.file("sub").c_str(), sub));
+  const struct {
+    std::string path;
+    const FsFileId* dir;
+    const char* name;
+  } cases[] = {
+      {dir.file("x"), &top, "x"},
+      {dir.file("sub/../x"), &top, "x"},
+      {dir.file("a\\b"), &top, "a\\b"},
+      {dir.file("res:1"), &top, "res:1"},
+      {dir.file("dangling"), &sub, "new"},
+      {dir.file("chain"), &sub, "new"},
+      {dir.file("absolute"), &sub, "abs"},
+  };
+  for (const auto& c : cases) {
+    FsFileId got;
+    CxStr1p name;
+    ASSERT_TRUE(fsFileEntryOfPath(c.path.c_str(), got, name)) << c.path;
+    EXPECT_EQ(got.volume, c.dir->volume) << c.path;
+    EXPECT_EQ(got.index, c.dir->index) << c.path;
+    EXPECT_STREQ(name.cstr(), c.name) << c.path;
+  }
+  FsFileId got;
+  CxStr1p name;
+  for (const std::string& bad : {dir.file("missing/x"), dir.file("sub/"), std::string()})
+    EXPECT_FALSE(fsFileEntryOfPath(bad.c_str(), got, name)) << bad;
+}
+
+TEST(FsCanWritePath, ExistingFileOrADirectoryToMakeItIn) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(dir.write("f", "x"));
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("sub/new", dir.file("dangling").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere/new", dir.file("broken").c_str()), 0);
+  for (const std::string& ok : {dir.file("f"), dir.file("new"), dir.file("sub/new"), dir.file("dangling")})
+    EXPECT_TRUE(fsCanWritePath(ok.c_str())) << ok;
+  for (const std::string& bad : {dir.file("sub"), dir.file("missing/new"), dir.file("broken"), std::string()})
+    EXPECT_FALSE(fsCanWritePath(bad.c_str())) << bad;
+}
+
 TEST(FsCanReadFd, DirectoriesAndWriteOnlyDescriptorsCannotBeRead) {
   testsupport::TempDir dir;
   ASSERT_TRUE(dir.write("f", "data"));
@@ -99,6 +149,34 @@ TEST(FsOutFileGuard, RemovesOnlyTheRecordedFile) {
 
   EXPECT_FALSE(fsOutFileGuardArm(out.c_str(), -1));
   EXPECT_FALSE(fsOutFileGuardArm("", 0));
+}
+
+// Through links: no name keeps the data, and the user's links stay links.
+TEST(FsOutFileGuard, EmptiesTheFileBehindLinksAndKeepsTheLinks) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
+  ASSERT_TRUE(dir.write("real/target", "partial"));
+  ASSERT_EQ(symlink("real/target", dir.file("sym").c_str()), 0);
+  ASSERT_EQ(link(dir.file("real/target").c_str(), dir.file("hard").c_str()), 0);
+  auto arm = [&](const std::string& name) {
+    const int fd = open(dir.file(name).c_str(), O_WRONLY);
+    EXPECT_TRUE(fsOutFileGuardArm(dir.file(name).c_str(), fd));
+    close(fd);
+  };
+  // Two names: both stay, both empty.
+  arm("sym");
+  EXPECT_TRUE(fsOutFileGuardRemove());
+  EXPECT_EQ(dir.read("real/target"), "");
+  EXPECT_EQ(dir.read("hard"), "");
+  // One name, reached through a symbolic link: the file goes, the link stays.
+  ASSERT_EQ(unlink(dir.file("hard").c_str()), 0);
+  ASSERT_TRUE(dir.write("real/target", "partial"));
+  arm("sym");
+  EXPECT_TRUE(fsOutFileGuardRemove());
+  EXPECT_FALSE(exists(dir.file("real/target")));
+  struct stat st {};
+  ASSERT_EQ(lstat(dir.file("sym").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 }  // namespace

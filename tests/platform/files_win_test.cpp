@@ -98,6 +98,56 @@ TEST(WinFsFileId, SameFileByEveryNameOthersDiffer) {
   EXPECT_FALSE(fsFileIdOfFd(fd, other));  // closed by now
 }
 
+// Where a write creates a file, split at '/', backslash and a drive's ':'.
+// Other spellings of one name (letter case, trailing dots) are left to the
+// identity check once the file exists.
+TEST(WinFsFileEntryOfPath, DirectoryAndNameSplitAtEverySeparator) {
+  WinDir d;
+  fs::create_directories(d.path("sub"));
+  FsFileId top, sub;
+  ASSERT_TRUE(fsFileIdOfPath(d.path().c_str(), top));
+  ASSERT_TRUE(fsFileIdOfPath(d.path("sub").c_str(), sub));
+  const std::string drive = d.path().substr(0, 2);  // "c:" (or "Z:" under Wine)
+  ASSERT_EQ(drive[1], ':');
+  const struct {
+    std::string path;
+    const FsFileId* dir;
+    const char* name;
+  } cases[] = {
+      {d.path("x"), &top, "x"},
+      {d.path("sub\\x"), &sub, "x"},
+      {fs::path(d.path("sub")).generic_string() + "/x", &sub, "x"},
+      {d.path("sub\\..\\x"), &top, "x"},
+      {d.path() + "\\x:stream", &top, "x:stream"},  // a stream of x
+  };
+  for (const auto& c : cases) {
+    FsFileId got;
+    CxStr1p name;
+    ASSERT_TRUE(fsFileEntryOfPath(c.path.c_str(), got, name)) << c.path;
+    EXPECT_TRUE(sameFile(got, *c.dir)) << c.path;
+    EXPECT_STREQ(name.cstr(), c.name) << c.path;
+  }
+  // "c:\x" is in the root of the drive.
+  FsFileId root, got;
+  CxStr1p name;
+  ASSERT_TRUE(fsFileIdOfPath((drive + "\\").c_str(), root));
+  ASSERT_TRUE(fsFileEntryOfPath((drive + "\\x").c_str(), got, name));
+  EXPECT_TRUE(sameFile(got, root));
+  EXPECT_STREQ(name.cstr(), "x");
+  for (const std::string& bad : {d.path("missing\\x"), d.path("sub\\"), std::string()})
+    EXPECT_FALSE(fsFileEntryOfPath(bad.c_str(), got, name)) << bad;
+}
+
+TEST(WinFsCanWritePath, ExistingFileOrADirectoryToMakeItIn) {
+  WinDir d;
+  const std::string f = d.write("f", "x");
+  fs::create_directories(d.path("sub"));
+  for (const std::string& ok : {f, d.path("new"), d.path("sub\\new")})
+    EXPECT_TRUE(fsCanWritePath(ok.c_str())) << ok;
+  for (const std::string& bad : {d.path("sub"), d.path("missing\\new"), std::string()})
+    EXPECT_FALSE(fsCanWritePath(bad.c_str())) << bad;
+}
+
 TEST(WinFsCanReadFd, DirectoriesAndWriteOnlyDescriptorsCannotBeRead) {
   WinDir d;
   const std::string f = d.write("f", "data");
@@ -168,6 +218,21 @@ TEST(WinFsOutFileGuard, RemovesOnlyTheRecordedFileOpenOrClosed) {
 
   EXPECT_FALSE(fsOutFileGuardArm(out.c_str(), -1));
   EXPECT_FALSE(fsOutFileGuardArm("", 0));
+}
+
+// A file of two names keeps both, emptied: removing the given name would
+// leave the data under the other.
+TEST(WinFsOutFileGuard, EmptiesAFileOfTwoNamesAndKeepsBoth) {
+  WinDir d;
+  const std::string out = d.write("out", "partial");
+  ASSERT_TRUE(CreateHardLinkA(d.path("other").c_str(), out.c_str(), nullptr));
+  const int fd = _open(out.c_str(), _O_WRONLY | _O_BINARY);
+  ASSERT_TRUE(fsOutFileGuardArm(out.c_str(), fd));
+  EXPECT_TRUE(fsOutFileGuardRemove());
+  EXPECT_TRUE(d.exists("out"));
+  EXPECT_TRUE(d.exists("other"));
+  EXPECT_EQ(d.read("out"), "");
+  EXPECT_EQ(d.read("other"), "");
 }
 
 // A real Ctrl-C would end this test process; the handler's work is called

@@ -60,6 +60,12 @@ long long nowMs() {
     case StdinMode::Closed:
       close(0);
       break;
+    case StdinMode::File: {
+      const int fd = open(o.stdinPath.c_str(), O_RDONLY);
+      if (fd < 0 || dup2(fd, 0) < 0) _exit(126);
+      if (fd != 0) close(fd);
+      break;
+    }
   }
   switch (o.stdoutMode) {
     case StdoutMode::Capture:
@@ -67,7 +73,8 @@ long long nowMs() {
       if (dup2(outWrite, 1) < 0) _exit(126);
       break;
     case StdoutMode::File: {
-      const int fd = open(o.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      const int fd = open(o.stdoutPath.c_str(),
+                          O_WRONLY | O_CREAT | (o.stdoutAppend ? O_APPEND : O_TRUNC), 0666);
       if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
       if (fd != 1) close(fd);
       break;

@@ -18,6 +18,7 @@ enum class StdinMode {
   Bytes,    // a pipe fed with RunOptions::stdinBytes, then closed (default: empty)
   DevNull,  // /dev/null
   Closed,   // descriptor 0 closed
+  File,     // opened from RunOptions::stdinPath for reading, as "< file" does
 };
 
 enum class StdoutMode {
@@ -33,6 +34,8 @@ struct RunOptions {
   StdinMode stdinMode = StdinMode::Bytes;
   StdoutMode stdoutMode = StdoutMode::Capture;
   std::string stdoutPath;         // for StdoutMode::File
+  bool stdoutAppend = false;      // StdoutMode::File: append (">> file") instead of truncating
+  std::string stdinPath;          // for StdinMode::File
   std::string cwd;                // working directory of the program; empty: inherited
   bool removeCwd = false;         // remove cwd (an empty directory) after entering it
   std::vector<std::string> env;   // extra "NAME=value" entries added to the environment

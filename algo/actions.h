@@ -3,15 +3,18 @@
 
 #include "core/fileio.h"
 #include "hash/hash.h"
+#include "hash/method_kernels.h"
 
-// The selected method's two operations, bound by algoApp before any action runs.
+// The selected method's two operations, bound by algoApp before any action
+// runs, and the kernels of the same method row, which the fast loops take.
 struct AlgoOps {
   static HashBufFn* hashBuf;           // buffer hash, used by scan-chaos
   static HashApplyBufCaFn* applyBuf;   // chaos-array apply, used by apply
+  static const HashMethodKernels* kernels;  // null until a method is bound
 };
 
-// Binds the operations of the method table row that names `method`; false
-// (slots unchanged) when no row does.
+// Binds the method table row that names `method`: its two operations and its
+// kernels; false (slots unchanged) when no row does.
 bool algoBindMethod(const CxStr1p& method);
 
 // Which loop hex-key and apply run: reference reads, transforms and writes

@@ -15,12 +15,14 @@
 
 HashBufFn* AlgoOps::hashBuf = nullptr;
 HashApplyBufCaFn* AlgoOps::applyBuf = nullptr;
+const HashMethodKernels* AlgoOps::kernels = nullptr;
 
 bool algoBindMethod(const CxStr1p& method) {
   const HashMethod* row = hashMethodFind(method.cstr(), method.length);
   if (row == nullptr) return false;
   AlgoOps::hashBuf = row->s1c1Buf;
   AlgoOps::applyBuf = row->applyBufS1CaR1;
+  AlgoOps::kernels = hashMethodKernelsOf(row);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "algo/actions.h"
+#include "algo/apply_progress.h"
 #include "algo/stream_io.h"
 #include "app/app.h"
 #include "app/conf.h"
@@ -17,15 +18,8 @@
 #include "core/fileio.h"
 #include "hash/apply_blocks.h"
 #include "hash/keystream.h"
-#include "platform/startup.h"
 
 namespace {
-
-constexpr long long kProgressStep = 1000000;
-
-// Progress line state: shown, and the position of the last mark.
-bool gProgressShown = false;
-long long gProgressMark = 0;
 
 bool applyFail(const char* msg) {
   algo_app_helper(0);
@@ -197,48 +191,19 @@ ApplyCheck applyVerifyBlock(HashApplyBufCaFn* apply, const char* work, const cha
   return ApplyCheck::ok;
 }
 
-void applyProgressReset() {
-  gProgressShown = false;
-  gProgressMark = 0;
-}
+void applyProgressReset() { applyProgress().reset(); }
 
 void applyProgressBlocks(long long from, long long to, long long blockSize) {
-  if (Vars::_pConf->logLevel > 0 || to <= from) return;
-  const long long blocks = (to - from + blockSize - 1) / blockSize;
-  long long k = 1;
-  while (k <= blocks) {
-    const long long position = k < blocks ? from + k * blockSize : to;
-    const long long threshold = gProgressMark + kProgressStep;
-    if (position < threshold) {
-      // Calls below the threshold print nothing: go to the first block that reaches it.
-      if (to < threshold) return;
-      const long long reach = (threshold - from + blockSize - 1) / blockSize;
-      k = reach < blocks ? reach : blocks;
-      continue;
-    }
-    algo_app_helper(position);
-    algo_app_helper(position);
-    ++k;
-  }
+  if (Vars::_pConf->logLevel > 0) return;
+  applyProgress().reportBlocks(from, to, blockSize);
 }
 
+// The loops call this twice per block with the same position (before and
+// after the transform): the first call that reaches a mark prints the header
+// without moving the mark, so the second call prints that mark's dot.
 void algo_app_helper(long long position) {
   if (Vars::_pConf->logLevel > 0) return;
-  if (position >= 1) {
-    if (!gProgressShown && position >= gProgressMark + kProgressStep) {
-      fprintf(stderr, "~~ %s | %s progress ", fsExeName().cstr(), "1 MB");
-      fflush(stderr);
-      gProgressShown = true;
-    } else if (gProgressShown && position >= gProgressMark + kProgressStep) {
-      gProgressMark += kProgressStep;
-      fputc('.', stderr);
-      fflush(stderr);
-    }
-  } else if (gProgressShown) {
-    fputc('\n', stderr);
-    fflush(stderr);
-    gProgressShown = false;
-  }
+  applyProgress().report(position);
 }
 
 bool algoApply(AlgoPath path) {
@@ -273,8 +238,9 @@ bool algoApply(AlgoPath path) {
   FsFile out;
   if (!algoOpenInOut(in, out)) return false;
   ApplyRun run{AlgoOps::applyBuf, chaos, n, blockSize, conf.rounds, conf.verify, conf.seed};
-  HashApplyBlocksFn* blocks = hashApplyBlocksOf(run.apply);
-  HashKeystreamBlocksFn* keystream = hashKeystreamBlocksOf(run.apply);
+  const HashMethodKernels* kernels = AlgoOps::kernels;
+  HashApplyBlocksFn* blocks = kernels != nullptr ? kernels->applyBlocks : nullptr;
+  HashKeystreamBlocksFn* keystream = kernels != nullptr ? kernels->keystreamBlocks : nullptr;
   const bool fastOk = blocks != nullptr && keystream != nullptr;
   // Verbose runs log every block: they keep the block-by-block loop.
   if (path == AlgoPath::automatic)

@@ -150,9 +150,12 @@ bool algoScanChaos() {
   const uint64_t values = start <= end ? uint64_t(end) - start + 1 : 0;
   // The pool reads the lines straight from the text and keeps its own copy
   // in the form it counts, so the text goes before the counting starts.
+  const HashColumnsKernel columns =
+      AlgoOps::kernels != nullptr ? hashColumnsFor(*AlgoOps::kernels) : HashColumnsKernel{};
   std::unique_ptr<ScanChaosPool> pool;
   try {
-    pool = std::make_unique<ScanChaosPool>(AlgoOps::hashBuf, text, scanChaosThreads(values));
+    pool =
+        std::make_unique<ScanChaosPool>(AlgoOps::hashBuf, columns, text, scanChaosThreads(values));
   } catch (const std::bad_alloc&) {
     logPrint(kLogError, "Load file '%s'", conf.inFile.cstr());
     return false;

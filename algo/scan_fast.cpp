@@ -122,7 +122,8 @@ private:
 class Columns {
 public:
   template <class Source>
-  Columns(HashBufFn* hash, const Source& forEach) : hash_(hash), kernel_(hashColumnsFor(hash)) {
+  Columns(HashBufFn* hash, HashColumnsKernel columns, const Source& forEach)
+      : hash_(hash), kernel_(columns) {
     LengthMap<int64_t> counts;
     forEach([&](const char*, int64_t length) { ++counts.at(length); });
     const int64_t unit = kernel_.unitBytes;
@@ -604,8 +605,10 @@ struct ScanChaosPool::Impl {
   std::atomic<int64_t> next{0};
 
   template <class Source>
-  Impl(HashBufFn* hash, const Source& forEach, int64_t tileBytes, int64_t partLines)
-      : cols(hash, forEach), partBits(partBitsFor(cols.lineCount(), partLines)),
+  Impl(HashBufFn* hash, HashColumnsKernel columns, const Source& forEach, int64_t tileBytes,
+       int64_t partLines)
+      : cols(hash, columns, forEach),
+        partBits(partBitsFor(cols.lineCount(), partLines)),
         valuesAtOnce(partBits == 0 && cols.storeBytes() > tileBytes ? kTileValues : 1) {}
 
   void start(int threads, ScanPlacement placement) {
@@ -655,21 +658,23 @@ struct ScanChaosPool::Impl {
   }
 };
 
-ScanChaosPool::ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads,
-                             int64_t tileBytes, ScanPlacement placement, int64_t partLines) {
+ScanChaosPool::ScanChaosPool(HashBufFn* hash, HashColumnsKernel columns,
+                             const Vect1p_Vobj<CxStr1p>& lines, int threads, int64_t tileBytes,
+                             ScanPlacement placement, int64_t partLines) {
   const auto forEach = [&lines](auto&& f) {
     for (const CxStr1p& line : lines) f(line.cstr(), static_cast<int64_t>(line.len()));
   };
-  impl_ = std::make_unique<Impl>(hash, forEach, tileBytes, partLines);
+  impl_ = std::make_unique<Impl>(hash, columns, forEach, tileBytes, partLines);
   impl_->start(threads, placement);
 }
 
-ScanChaosPool::ScanChaosPool(HashBufFn* hash, const CxStr1p& text, int threads, int64_t tileBytes,
-                             ScanPlacement placement, int64_t partLines) {
+ScanChaosPool::ScanChaosPool(HashBufFn* hash, HashColumnsKernel columns, const CxStr1p& text,
+                             int threads, int64_t tileBytes, ScanPlacement placement,
+                             int64_t partLines) {
   const auto forEach = [&text](auto&& f) {
     strForEachLineOneNL(text, [&f](const char* p, long long n) { f(p, static_cast<int64_t>(n)); });
   };
-  impl_ = std::make_unique<Impl>(hash, forEach, tileBytes, partLines);
+  impl_ = std::make_unique<Impl>(hash, columns, forEach, tileBytes, partLines);
   impl_->start(threads, placement);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/containers.h"
+#include "hash/columns.h"
 #include "hash/hash.h"
 
 // The outcome of one chaos value, as the reference count gives it: with a
@@ -37,24 +38,22 @@ bool scanPlacementSupported(ScanPlacement placement);
 
 class ScanChaosPool {
 public:
-  // Prepares the lines for hash (one of the method buffer hashes; any other
-  // buffer hash is called line by line) and starts threads - 1 workers; the
-  // caller's thread is the last one.
+  // Prepares the lines for hash with its column kernel `columns` (from the
+  // method's row; without one every line is hashed on its own) and starts
+  // threads - 1 workers; the caller's thread is the last one.
   // Once the column store of the lines exceeds tileBytes (it no longer fits
   // the second-level cache) each thread hashes every line for several chaos
   // values at a time, while a block of lines is in cache, then counts them.
   // placement must be supported (kPlain always is). With at least 40 parts
   // of partLines lines (partLines > 0) the values are counted through parts
   // (and never tiled). The pool keeps no reference to the lines.
-  ScanChaosPool(HashBufFn* hash, const Vect1p_Vobj<CxStr1p>& lines, int threads,
-                int64_t tileBytes = kScanTileBytes,
-                ScanPlacement placement = ScanPlacement::kBest,
-                int64_t partLines = kScanPartLines);
+  ScanChaosPool(HashBufFn* hash, HashColumnsKernel columns, const Vect1p_Vobj<CxStr1p>& lines,
+                int threads, int64_t tileBytes = kScanTileBytes,
+                ScanPlacement placement = ScanPlacement::kBest, int64_t partLines = kScanPartLines);
   // The same for the lines of text as a lines file splits into lines
   // (strForEachLineOneNL), read straight from text: no list of lines.
-  ScanChaosPool(HashBufFn* hash, const CxStr1p& text, int threads,
-                int64_t tileBytes = kScanTileBytes,
-                ScanPlacement placement = ScanPlacement::kBest,
+  ScanChaosPool(HashBufFn* hash, HashColumnsKernel columns, const CxStr1p& text, int threads,
+                int64_t tileBytes = kScanTileBytes, ScanPlacement placement = ScanPlacement::kBest,
                 int64_t partLines = kScanPartLines);
   ~ScanChaosPool();
   ScanChaosPool(const ScanChaosPool&) = delete;

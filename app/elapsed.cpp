@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "app/log.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -10,12 +11,6 @@ constexpr unsigned long long kNsPerSec = 1000000000ULL;
 constexpr long long kMaxDecimals = 9;  // a nanosecond count has nine fraction digits
 
 long long gAppRefNs = 0;  // monotonic reading at start-up; 0 or less: not fixed
-
-timespec readClock(clockid_t id) {
-  timespec ts{};
-  if (clock_gettime(id, &ts) != 0) return timespec{};
-  return ts;
-}
 
 long long toNs(const timespec& ts) {
   return static_cast<long long>(ts.tv_sec) * 1000000000LL + static_cast<long long>(ts.tv_nsec);
@@ -67,12 +62,12 @@ int putUnit(char* out, char unit) {
 
 }  // namespace
 
-long long timeRealNs() { return toNs(readClock(CLOCK_REALTIME)); }
-timespec timeRealTS() { return readClock(CLOCK_REALTIME); }
-long long timeBootNs() { return toNs(readClock(CLOCK_MONOTONIC)); }
-timespec timeBootTS() { return readClock(CLOCK_MONOTONIC); }
-long long timeCpuNs() { return toNs(readClock(CLOCK_PROCESS_CPUTIME_ID)); }
-timespec timeCpuTS() { return readClock(CLOCK_PROCESS_CPUTIME_ID); }
+long long timeRealNs() { return toNs(clockRealTS()); }
+timespec timeRealTS() { return clockRealTS(); }
+long long timeBootNs() { return toNs(clockBootTS()); }
+timespec timeBootTS() { return clockBootTS(); }
+long long timeCpuNs() { return toNs(clockCpuTS()); }
+timespec timeCpuTS() { return clockCpuTS(); }
 
 bool timeAppInitBootRef(long long ref) {
   if (ref > 0)

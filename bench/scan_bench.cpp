@@ -27,9 +27,10 @@
 
 #include "algo/scan_chaos.h"
 #include "algo/scan_fast.h"
-#include "core/fileio.h"
 #include "core/containers.h"
+#include "core/fileio.h"
 #include "hash/columns.h"
+#include "hash/method_kernels.h"
 
 namespace {
 
@@ -87,11 +88,16 @@ bool writeInputs(const std::string& dir) {
   return ok;
 }
 
+// The column kernel of sma, taken from its registry row.
+HashColumnsKernel smaColumns() {
+  return hashColumnsFor(*hashMethodKernelsOf(hashMethodFind("sma")));
+}
+
 // Byte-steps per second and thread of the sma kernel over 2048 lines of 64
 // bytes, run on `threads` threads at once (each core's rate drops when its
 // neighbours work too, and the threaded count is compared with that).
 double kernelRate(int threads) {
-  const HashColumnsKernel k = hashColumnsFor(hash1Sma_S1C1Buf);
+  const HashColumnsKernel k = smaColumns();
   const int64_t lanes = 2048, steps = 64;
   std::vector<unsigned char> cols(static_cast<size_t>(lanes * steps));
   std::mt19937 rng(1);
@@ -118,7 +124,7 @@ double kernelRate(int threads) {
 constexpr int kProbe = 32;
 
 double fastSeconds(const Vect1p_Vobj<CxStr1p>& lines, int threads, uint32_t c0, uint32_t c1) {
-  ScanChaosPool pool(hash1Sma_S1C1Buf, lines, threads);
+  ScanChaosPool pool(hash1Sma_S1C1Buf, smaColumns(), lines, threads);
   ScanValueCount counts[kScanChunkValues];
   const double t0 = now();
   for (uint64_t c = c0; c <= c1; c += kScanChunkValues) {

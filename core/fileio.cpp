@@ -21,8 +21,6 @@ constexpr long long kMaxTotal = 0x7ffffffffffffffe;
 
 bool hasFlag(const char* flags, char c) { return flags != nullptr && strchr(flags, c) != nullptr; }
 
-bool isOp(const char* op, const char* tag) { return op != nullptr && strcmp(op, tag) == 0; }
-
 long long minLL(long long a, long long b) { return a < b ? a : b; }
 
 // The retry loop shared by the readers. call(p, n) reads up to n bytes and
@@ -142,17 +140,7 @@ void keepRest(char* data, long long want, long long& count) {
 }  // namespace
 
 int errnrAdapt(int errnoValue, int lastError, const char* op) {
-  bool pr = isOp(op, "pr"), pw = isOp(op, "pw");
-  if (errnoValue == 22 && lastError == 232 && (pr || pw)) return pr ? kErrAgain : kErrPipe;
-  if (errnoValue == 9) {
-    if (pr || (lastError == 183 && pw)) return kErrPipe;
-    return kErrBadFd;
-  }
-  if (errnoValue == 0 && lastError == 5) return pr ? kErrBadFd : 0;
-  bool zeroOrInval = errnoValue == 0 || errnoValue == 22;
-  if (zeroOrInval && (lastError == 232 || lastError == 6) && pw) return kErrPipe;
-  if (zeroOrInval && lastError == 109 && op != nullptr && strchr(op, 'p') != nullptr) return kErrPipe;
-  return errnoValue;
+  return osAdaptPipeError(errnoValue, lastError, op);
 }
 
 int errnrGetAdapt(const char* op) { return errnrAdapt(errno, osLastError(), op); }

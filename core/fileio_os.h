@@ -28,6 +28,11 @@ FILE* osFsOpen(const char* path, const char* mode);
 bool osFdClose(int fd);
 ssize_t osFdRead(int fd, void* buf, size_t n);
 ssize_t osFdWrite(int fd, const void* buf, size_t n);
+// errnrAdapt (fileio.h): the error reports of pipes on Windows, given as errno
+// and the last-error value, turned into the codes of fileio.h; other values
+// come back as errno (fileio_os_winerr.cpp, built on every system).
+int osAdaptPipeError(int errnoValue, int lastError, const char* op);
+
 // The system's own error value of the last failed call (0 where errno says
 // everything), and clearing it before a call.
 int osLastError();

@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_support.h"
 #include "hash/hash.h"
 #include "hash/keystream.h"
+#include "hash/method_kernels.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The generator in two calls cut at a block boundary, the second one in
     // place.
-    HashKeystreamBlocksFn* keystream = hashKeystreamBlocksOf(m.apply);
+    HashKeystreamBlocksFn* keystream = kHashMethodKernels[&m - kMethods].keystreamBlocks;
     FUZZ_CHECK(keystream != nullptr);
     std::vector<uint32_t> states(static_cast<size_t>(capacity) + 1);
     std::vector<unsigned char> bytes(static_cast<size_t>(capacity) + 1);

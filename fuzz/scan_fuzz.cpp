@@ -10,6 +10,7 @@
 #include "core/containers.h"
 #include "fuzz/fuzz_support.h"
 #include "hash/hash_methods.h"
+#include "hash/method_kernels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8192) return -1;
@@ -29,12 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Vect1p_Vobj<CxStr1p> lines;
   const CxStr1p cx = fuzz::toCx(text);
   if (!convFromTextOneNL(lines, cx)) return 0;
+  const HashColumnsKernel columns = hashColumnsFor(*hashMethodKernelsOf(&method));
   ScanValueCount fast[kScanChunkValues];
   if (fromText) {
-    ScanChaosPool pool(method.s1c1Buf, cx, threads, tileBytes, ScanPlacement::kBest, partLines);
+    ScanChaosPool pool(method.s1c1Buf, columns, cx, threads, tileBytes, ScanPlacement::kBest,
+                       partLines);
     pool.countChunk(seed, first, count, limit32, fast);
   } else {
-    ScanChaosPool pool(method.s1c1Buf, lines, threads, tileBytes, ScanPlacement::kBest, partLines);
+    ScanChaosPool pool(method.s1c1Buf, columns, lines, threads, tileBytes, ScanPlacement::kBest,
+                       partLines);
     pool.countChunk(seed, first, count, limit32, fast);
   }
 

@@ -67,23 +67,3 @@ QUIB_APPLY_BLOCKS(hash4Ams, Ams)
 QUIB_APPLY_BLOCKS(hash4Sma, Sma)
 QUIB_APPLY_BLOCKS(hash4Shams, Shams)
 QUIB_APPLY_BLOCKS(hash4Smash, Smash)
-
-HashApplyBlocksFn* hashApplyBlocksOf(HashApplyBufCaFn* apply) {
-  struct Pair {
-    HashApplyBufCaFn* apply;
-    HashApplyBlocksFn* blocks;
-  };
-  static const Pair kPairs[] = {
-      {hash1Ams_ApplyBuf_S1CaR1, hash1Ams_ApplyBlocks_S1CaR1},
-      {hash1Sma_ApplyBuf_S1CaR1, hash1Sma_ApplyBlocks_S1CaR1},
-      {hash1Shams_ApplyBuf_S1CaR1, hash1Shams_ApplyBlocks_S1CaR1},
-      {hash1Smash_ApplyBuf_S1CaR1, hash1Smash_ApplyBlocks_S1CaR1},
-      {hash4Ams_ApplyBuf_S1CaR1, hash4Ams_ApplyBlocks_S1CaR1},
-      {hash4Sma_ApplyBuf_S1CaR1, hash4Sma_ApplyBlocks_S1CaR1},
-      {hash4Shams_ApplyBuf_S1CaR1, hash4Shams_ApplyBlocks_S1CaR1},
-      {hash4Smash_ApplyBuf_S1CaR1, hash4Smash_ApplyBlocks_S1CaR1},
-  };
-  for (const Pair& p : kPairs)
-    if (p.apply == apply) return p.blocks;
-  return nullptr;
-}

@@ -43,7 +43,3 @@ uint32_t hash4Shams_ApplyBlocks_S1CaR1(const void* in, void* out, int64_t length
 uint32_t hash4Smash_ApplyBlocks_S1CaR1(const void* in, void* out, int64_t length, int64_t block,
                                        uint32_t seed, const uint32_t* chaos, int64_t count,
                                        int32_t rounds);
-
-// The block kernel of the method whose ApplyBuf_S1CaR1 is `apply`; null for
-// any other function.
-HashApplyBlocksFn* hashApplyBlocksOf(HashApplyBufCaFn* apply);

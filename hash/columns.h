@@ -32,7 +32,5 @@ struct HashColumnsKernel {
 // True when the running CPU can run kernels of isa.
 bool hashIsaSupported(HashIsa isa);
 
-// The column kernel of the method whose buffer hash is hashBuf (one of the
-// eight S1C1Buf functions), for isa (kBest: chosen once per process); fn null
-// for any other function or an isa the CPU lacks.
-HashColumnsKernel hashColumnsFor(HashBufFn* hashBuf, HashIsa isa = HashIsa::kBest);
+// A method's column kernels are part of its row: hashColumnsFor in
+// method_kernels.h picks one of them for an instruction set.

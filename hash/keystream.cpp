@@ -207,23 +207,3 @@ QUIB_KEYSTREAM_BLOCKS(hash4Ams, Ams)
 QUIB_KEYSTREAM_BLOCKS(hash4Sma, Sma)
 QUIB_KEYSTREAM_BLOCKS(hash4Shams, Shams)
 QUIB_KEYSTREAM_BLOCKS(hash4Smash, Smash)
-
-HashKeystreamBlocksFn* hashKeystreamBlocksOf(HashApplyBufCaFn* apply) {
-  struct Pair {
-    HashApplyBufCaFn* apply;
-    HashKeystreamBlocksFn* blocks;
-  };
-  static const Pair kPairs[] = {
-      {hash1Ams_ApplyBuf_S1CaR1, hash1Ams_KeystreamBlocks},
-      {hash1Sma_ApplyBuf_S1CaR1, hash1Sma_KeystreamBlocks},
-      {hash1Shams_ApplyBuf_S1CaR1, hash1Shams_KeystreamBlocks},
-      {hash1Smash_ApplyBuf_S1CaR1, hash1Smash_KeystreamBlocks},
-      {hash4Ams_ApplyBuf_S1CaR1, hash4Ams_KeystreamBlocks},
-      {hash4Sma_ApplyBuf_S1CaR1, hash4Sma_KeystreamBlocks},
-      {hash4Shams_ApplyBuf_S1CaR1, hash4Shams_KeystreamBlocks},
-      {hash4Smash_ApplyBuf_S1CaR1, hash4Smash_KeystreamBlocks},
-  };
-  for (const Pair& p : kPairs)
-    if (p.apply == apply) return p.blocks;
-  return nullptr;
-}

@@ -72,7 +72,3 @@ uint32_t hash4Shams_KeystreamBlocks(HashKeystream& ks, const void* in, void* out
                                     int64_t block, int32_t rounds);
 uint32_t hash4Smash_KeystreamBlocks(HashKeystream& ks, const void* in, void* out, int64_t length,
                                     int64_t block, int32_t rounds);
-
-// The generator kernel of the method whose ApplyBuf_S1CaR1 is `apply`; null
-// for any other function.
-HashKeystreamBlocksFn* hashKeystreamBlocksOf(HashApplyBufCaFn* apply);

@@ -11,23 +11,32 @@
 #include <vector>
 
 #include "algo/scan_chaos.h"
+#include "hash/method_kernels.h"
 
 namespace {
 
 struct MethodFn {
   const char* name;
   HashBufFn* hash;
+  int row;  // its row of the method registry; -1: none, no column kernel
 };
 
 // The eight method hashes, and one buffer hash without a column kernel, which
 // the pool calls line by line.
 const MethodFn kMethods[] = {
-    {"ams", hash1Ams_S1C1Buf},     {"sma", hash1Sma_S1C1Buf},
-    {"shams", hash1Shams_S1C1Buf}, {"smash", hash1Smash_S1C1Buf},
-    {"ams4", hash4Ams_S1C1Buf},    {"sma4", hash4Sma_S1C1Buf},
-    {"shams4", hash4Shams_S1C1Buf}, {"smash4", hash4Smash_S1C1Buf},
-    {"sma halves", hash1Sma_Sx2Cx2Buf},
+    {"ams", hash1Ams_S1C1Buf, 0},           {"sma", hash1Sma_S1C1Buf, 1},
+    {"shams", hash1Shams_S1C1Buf, 2},       {"smash", hash1Smash_S1C1Buf, 3},
+    {"ams4", hash4Ams_S1C1Buf, 4},          {"sma4", hash4Sma_S1C1Buf, 5},
+    {"shams4", hash4Shams_S1C1Buf, 6},      {"smash4", hash4Smash_S1C1Buf, 7},
+    {"sma halves", hash1Sma_Sx2Cx2Buf, -1},
 };
+
+// The column kernel the program binds for the method: from its row.
+HashColumnsKernel columnsOf(const MethodFn& m) {
+  if (m.row < 0) return {};
+  EXPECT_EQ(kHashMethods[m.row].s1c1Buf, m.hash) << m.name;
+  return hashColumnsFor(kHashMethodKernels[m.row]);
+}
 
 // Lines as a lines file gives them after the split, plus zero bytes: repeats,
 // empty lines, many short lines of few lengths (full kernel lanes), and long
@@ -97,7 +106,7 @@ TEST(ScanChaosPool, MatchesReferenceForRandomFilesMethodsLimitsAndThreads) {
       SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
                                       << static_cast<int>(placement));
       const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 200 + static_cast<int>(rng() % 1500));
-      ScanChaosPool pool(m.hash, lines, threads, kScanTileBytes, placement);
+      ScanChaosPool pool(m.hash, columnsOf(m), lines, threads, kScanTileBytes, placement);
       ASSERT_EQ(pool.threads(), threads);
       // Low multipliers and the top bit give many conflicts; 0 makes almost
       // every hash equal; random values few.
@@ -144,7 +153,7 @@ TEST(ScanChaosPool, TiledMatchesReference) {
       const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 200 + static_cast<int>(rng() % 1500));
       const Vect1p_Vobj<CxStr1p>* const files[] = {&lines, &tiles};
       for (const Vect1p_Vobj<CxStr1p>* file : files) {
-        ScanChaosPool pool(m.hash, *file, threads, 0, placement);
+        ScanChaosPool pool(m.hash, columnsOf(m), *file, threads, 0, placement);
         // Counts that leave a thread fewer values than a tile holds.
         const uint64_t firsts[] = {0, 1 + rng() % 40, 65530, rng(), 0xFFFFFFF0u};
         for (uint64_t first : firsts) {
@@ -166,7 +175,8 @@ TEST(ScanChaosPool, LongIntervalAcrossTableClearing) {
   const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 40);
   for (int threads : {1, 2}) {
     for (ScanPlacement placement : placements()) {
-      ScanChaosPool pool(hash1Ams_S1C1Buf, lines, threads, kScanTileBytes, placement);
+      ScanChaosPool pool(hash1Ams_S1C1Buf, columnsOf(kMethods[0]), lines, threads, kScanTileBytes,
+                         placement);
       int stops = 0;
       expectSameAsReference(pool, hash1Ams_S1C1Buf, lines, 5, 0, 2600, 3, stops);
       // The lowest multipliers (0, 1, 2, ...) stop at the limit, the rest not.
@@ -201,7 +211,8 @@ TEST(ScanChaosPool, EdgesOfTheLimitMatchReference) {
       for (int threads : {1, 2}) {
         SCOPED_TRACE(testing::Message() << c.name << " threads " << threads << " placement "
                                         << static_cast<int>(placement));
-        ScanChaosPool pool(hash1Sma_S1C1Buf, lines, threads, c.tileBytes, placement);
+        ScanChaosPool pool(hash1Sma_S1C1Buf, columnsOf(kMethods[1]), lines, threads, c.tileBytes,
+                           placement);
         int stops = 0;
         expectSameAsReference(pool, hash1Sma_S1C1Buf, lines, 9, 1000, c.values, 1, stops);
       }
@@ -215,7 +226,8 @@ TEST(ScanChaosPool, EdgesOfTheLimitMatchReference) {
 TEST(ScanChaosPool, SameValuesAgainAfterEveryEpochFindNoStaleHashes) {
   const Vect1p_Vobj<CxStr1p> lines = linesOf({"a", "b"});
   for (ScanPlacement placement : placements()) {
-    ScanChaosPool pool(hash1Sma_S1C1Buf, lines, 1, kScanTileBytes, placement);
+    ScanChaosPool pool(hash1Sma_S1C1Buf, columnsOf(kMethods[1]), lines, 1, kScanTileBytes,
+                       placement);
     for (int pass = 0; pass < 2; ++pass) {
       ScanValueCount out[kScanChunkValues];
       for (uint32_t first = 1000; first < 2024; first += kScanChunkValues) {
@@ -246,7 +258,7 @@ TEST(ScanChaosPool, ManyLinesMatchReference) {
       const ScanPlacement placement = placements()[static_cast<size_t>(threads) % placements().size()];
       SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
                                       << static_cast<int>(placement));
-      ScanChaosPool pool(m.hash, lines, threads, kScanTileBytes, placement);
+      ScanChaosPool pool(m.hash, columnsOf(m), lines, threads, kScanTileBytes, placement);
       int stops = 0;
       expectSameAsReference(pool, m.hash, lines, 0, 0, 3, 0, stops);
       expectSameAsReference(pool, m.hash, lines, 77, 1000, 8, 0, stops);
@@ -270,7 +282,7 @@ TEST(ScanChaosPool, PartsMatchReference) {
       SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
                                       << static_cast<int>(placement) << " part lines " << partLines);
       const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 700 + static_cast<int>(rng() % 1500));
-      ScanChaosPool pool(m.hash, lines, threads, 0, placement, partLines);
+      ScanChaosPool pool(m.hash, columnsOf(m), lines, threads, 0, placement, partLines);
       const uint64_t firsts[] = {0, 1 + rng() % 40, 0x7FFFFFF8u, rng(), 0xFFFFFFF0u};
       for (uint64_t first : firsts) {
         const int64_t count = std::min<int64_t>(1 + rng() % 24, 0x100000000 - static_cast<int64_t>(first));
@@ -285,7 +297,8 @@ TEST(ScanChaosPool, PartsMatchReference) {
       for (ScanPlacement placement : placements()) {
         for (int threads : {1, 2}) {
           SCOPED_TRACE(testing::Message() << n << " lines '" << line << "' threads " << threads);
-          ScanChaosPool pool(hash4Ams_S1C1Buf, lines, threads, kScanTileBytes, placement, 8);
+          ScanChaosPool pool(hash4Ams_S1C1Buf, columnsOf(kMethods[4]), lines, threads,
+                             kScanTileBytes, placement, 8);
           for (int32_t limit : {0, 1, n - 2, n - 1})
             expectSameAsReference(pool, hash4Ams_S1C1Buf, lines, 3, 1000, 4, limit, stops);
         }
@@ -316,14 +329,15 @@ TEST(ScanChaosPool, FromTextMatchesReference) {
     Vect1p_Vobj<CxStr1p> lines;
     ASSERT_TRUE(convFromTextOneNL(lines, cx));
     const int64_t partLines = round < 3 ? kScanPartLines : 4;
-    ScanChaosPool pool(hash1Shams_S1C1Buf, cx, 1 + round % 3, kScanTileBytes, ScanPlacement::kBest, partLines);
+    ScanChaosPool pool(hash1Shams_S1C1Buf, columnsOf(kMethods[2]), cx, 1 + round % 3,
+                       kScanTileBytes, ScanPlacement::kBest, partLines);
     expectSameAsReference(pool, hash1Shams_S1C1Buf, lines, rng(), 1 + rng() % 20, 20, round % 2, stops);
   }
 }
 
 TEST(ScanChaosPool, NoLinesNoConflicts) {
   const Vect1p_Vobj<CxStr1p> lines;
-  ScanChaosPool pool(hash4Sma_S1C1Buf, lines, 2);
+  ScanChaosPool pool(hash4Sma_S1C1Buf, columnsOf(kMethods[5]), lines, 2);
   ScanValueCount out[3];
   pool.countChunk(0, 1000, 3, 1, out);
   for (const ScanValueCount& v : out) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/app/app_test_util.h"
-#include "tests/e2e/run_quib.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST(ArgsExpand, NonOptionModeIsSharedAcrossCalls) {
 
 class ArgsFileTest : public ::testing::Test {
 protected:
-  e2e::TempDir dir;
+  testsupport::TempDir dir;
 };
 
 TEST_F(ArgsFileTest, FileArgumentsInsertedInPlace) {

@@ -12,7 +12,7 @@
 #include "app/app.h"
 #include "app/log.h"
 #include "tests/app/app_test_util.h"
-#include "tests/e2e/run_quib.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ protected:
   Conf& conf() { return vars_.conf; }
 
   Vars vars_;
-  e2e::TempDir dir_;
+  testsupport::TempDir dir_;
 };
 
 struct ParseCase {

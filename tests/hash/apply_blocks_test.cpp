@@ -17,7 +17,7 @@ class ApplyBlocks : public testing::TestWithParam<Method> {};
 
 TEST_P(ApplyBlocks, EqualsOneApplyPerBlock) {
   const Method& m = GetParam();
-  HashApplyBlocksFn* blocks = hashApplyBlocksOf(m.applyBufS1CaR1);
+  HashApplyBlocksFn* blocks = kernelsOf(m).applyBlocks;
   ASSERT_NE(blocks, nullptr);
   Rng rng;
   for (int64_t n : {1, 3, 16}) {
@@ -46,7 +46,7 @@ TEST_P(ApplyBlocks, EqualsOneApplyPerBlock) {
 }
 
 TEST_P(ApplyBlocks, EmptyAndDegenerateArguments) {
-  HashApplyBlocksFn* blocks = hashApplyBlocksOf(GetParam().applyBufS1CaR1);
+  HashApplyBlocksFn* blocks = kernelsOf(GetParam()).applyBlocks;
   ASSERT_NE(blocks, nullptr);
   const uint32_t chaos[] = {1001};
   unsigned char b[4] = {1, 2, 3, 4};
@@ -63,9 +63,13 @@ TEST_P(ApplyBlocks, EmptyAndDegenerateArguments) {
 
 INSTANTIATE_TEST_SUITE_P(AllMethods, ApplyBlocks, testing::ValuesIn(kMethods), methodName);
 
-TEST(ApplyBlocksOf, UnknownFunctionHasNoKernel) {
-  EXPECT_EQ(hashApplyBlocksOf(nullptr), nullptr);
-  EXPECT_EQ(hashApplyBlocksOf([](void*, int64_t, uint32_t, const uint32_t*, int64_t, int32_t) { return 0u; }), nullptr);
+// Every row has its own block kernel; a record outside the registry has none.
+TEST(ApplyBlocksOf, EveryRowHasItsKernelAndNoOtherRecord) {
+  for (int i = 0; i < kHashMethodCount; ++i)
+    for (int j = 0; j < i; ++j) EXPECT_NE(kernelsOf(kMethods[i]).applyBlocks, kernelsOf(kMethods[j]).applyBlocks);
+  const HashMethod copy = kHashMethods[1];
+  EXPECT_EQ(hashMethodKernelsOf(&copy), nullptr);
+  EXPECT_EQ(hashMethodKernelsOf(nullptr), nullptr);
 }
 
 }  // namespace

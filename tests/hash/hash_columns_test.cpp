@@ -36,7 +36,7 @@ TEST(HashColumns, EveryKernelMatchesTheBufferHash) {
   int kernelsRun = 0;
   for (const Method& m : kMethods) {
     for (HashIsa isa : kIsas) {
-      const HashColumnsKernel k = hashColumnsFor(m.s1c1Buf, isa);
+      const HashColumnsKernel k = hashColumnsFor(hashtest::kernelsOf(m), isa);
       if (!hashIsaSupported(isa)) {
         EXPECT_EQ(k.fn, nullptr);
         continue;
@@ -71,9 +71,14 @@ TEST(HashColumns, EveryKernelMatchesTheBufferHash) {
   EXPECT_GE(kernelsRun, 16);  // portable and best for all eight methods at least
 }
 
-TEST(HashColumns, OtherFunctionsHaveNoKernel) {
-  EXPECT_EQ(hashColumnsFor(hash1Ams_Sx2Cx2Buf).fn, nullptr);
-  EXPECT_EQ(hashColumnsFor(nullptr).fn, nullptr);
+// Only the registry's own rows have kernels; a row without column kernels
+// gives none for any instruction set.
+TEST(HashColumns, OtherRecordsHaveNoKernel) {
+  const HashMethod copy = kHashMethods[0];
+  EXPECT_EQ(hashMethodKernelsOf(&copy), nullptr);
+  EXPECT_EQ(hashMethodKernelsOf(nullptr), nullptr);
+  const HashMethodKernels none{};
+  for (HashIsa isa : kIsas) EXPECT_EQ(hashColumnsFor(none, isa).fn, nullptr);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ class Keystream : public testing::TestWithParam<Method> {};
 
 TEST_P(Keystream, EqualsOneApplyPerBlockInEveryPhase) {
   const Method& m = GetParam();
-  HashKeystreamBlocksFn* f = hashKeystreamBlocksOf(m.applyBufS1CaR1);
+  HashKeystreamBlocksFn* f = kernelsOf(m).keystreamBlocks;
   ASSERT_NE(f, nullptr);
   const Words one{1000}, three{5, 77, 1001}, sixteen{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   const Case cases[] = {
@@ -102,7 +102,7 @@ TEST_P(Keystream, EqualsOneApplyPerBlockInEveryPhase) {
 }
 
 TEST_P(Keystream, EmptyAndDegenerateArguments) {
-  HashKeystreamBlocksFn* f = hashKeystreamBlocksOf(GetParam().applyBufS1CaR1);
+  HashKeystreamBlocksFn* f = kernelsOf(GetParam()).keystreamBlocks;
   ASSERT_NE(f, nullptr);
   const Words chaos{1001};
   Generator g(77, chaos, 16);
@@ -199,9 +199,14 @@ TEST(KeystreamBlocks, AnyBlockSize) {
   }
 }
 
-TEST(KeystreamOf, UnknownFunctionHasNoKernel) {
-  EXPECT_EQ(hashKeystreamBlocksOf(nullptr), nullptr);
-  EXPECT_EQ(hashKeystreamBlocksOf([](void*, int64_t, uint32_t, const uint32_t*, int64_t, int32_t) { return 0u; }), nullptr);
+// Every row has its own generator kernel; a record outside the registry has none.
+TEST(KeystreamOf, EveryRowHasItsKernelAndNoOtherRecord) {
+  for (int i = 0; i < kHashMethodCount; ++i)
+    for (int j = 0; j < i; ++j)
+      EXPECT_NE(kernelsOf(kMethods[i]).keystreamBlocks, kernelsOf(kMethods[j]).keystreamBlocks);
+  const HashMethod copy = kHashMethods[7];
+  EXPECT_EQ(hashMethodKernelsOf(&copy), nullptr);
+  EXPECT_EQ(hashMethodKernelsOf(nullptr), nullptr);
 }
 
 }  // namespace

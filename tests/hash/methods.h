@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hash/hash_methods.h"
+#include "hash/method_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,15 @@ inline const Method& method(const char* prefix) {
     if (std::string(m.prefix) == prefix) return m;
   ADD_FAILURE() << "no method " << prefix;
   return kMethods[0];
+}
+
+// The kernels of the registry row with m's prefix (parameterised suites hold
+// copies of the rows); a test failure, and an empty row, when there are none.
+inline const HashMethodKernels& kernelsOf(const Method& m) {
+  static const HashMethodKernels kNone{};
+  const HashMethodKernels* k = hashMethodKernelsOf(&method(m.prefix));
+  if (k == nullptr) ADD_FAILURE() << "no kernels for " << m.prefix;
+  return k != nullptr ? *k : kNone;
 }
 
 // A heap copy of exactly n bytes, so that the sanitizer build reports any

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/cleanup.h"
-#include "tests/e2e/run_quib.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ bool exists(const std::string& p) {
 }
 
 TEST(FsFileId, SameFileByEveryNameOthersDiffer) {
-  e2e::TempDir dir;
+  testsupport::TempDir dir;
   ASSERT_TRUE(dir.write("a", "x"));
   ASSERT_TRUE(dir.write("b", "x"));
   ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
@@ -54,7 +54,7 @@ TEST(FsFileId, SameFileByEveryNameOthersDiffer) {
 // Where a write creates a file: the directory's identity and the name in it,
 // split at '/' only, with links to no file yet followed.
 TEST(FsFileEntryOfPath, DirectoryAndNameOfTheFileAWriteCreates) {
-  e2e::TempDir dir;
+  testsupport::TempDir dir;
   ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
   ASSERT_EQ(symlink("sub/new", dir.file("dangling").c_str()), 0);
   ASSERT_EQ(symlink("dangling", dir.file("chain").c_str()), 0);
@@ -90,7 +90,7 @@ TEST(FsFileEntryOfPath, DirectoryAndNameOfTheFileAWriteCreates) {
 }
 
 TEST(FsCanWritePath, ExistingFileOrADirectoryToMakeItIn) {
-  e2e::TempDir dir;
+  testsupport::TempDir dir;
   ASSERT_TRUE(dir.write("f", "x"));
   ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
   ASSERT_EQ(symlink("sub/new", dir.file("dangling").c_str()), 0);
@@ -102,7 +102,7 @@ TEST(FsCanWritePath, ExistingFileOrADirectoryToMakeItIn) {
 }
 
 TEST(FsCanReadFd, DirectoriesAndWriteOnlyDescriptorsCannotBeRead) {
-  e2e::TempDir dir;
+  testsupport::TempDir dir;
   ASSERT_TRUE(dir.write("f", "data"));
   const int file = open(dir.file("f").c_str(), O_RDONLY);
   const int writeOnly = open(dir.file("f").c_str(), O_WRONLY);
@@ -122,7 +122,7 @@ TEST(FsCanReadFd, DirectoriesAndWriteOnlyDescriptorsCannotBeRead) {
 }
 
 TEST(FsOutFileGuard, RemovesOnlyTheRecordedFile) {
-  e2e::TempDir dir;
+  testsupport::TempDir dir;
   const std::string out = dir.file("out");
   auto armOn = [&](const std::string& content) {
     EXPECT_TRUE(dir.write("out", content));
@@ -153,7 +153,7 @@ TEST(FsOutFileGuard, RemovesOnlyTheRecordedFile) {
 
 // Through links: no name keeps the data, and the user's links stay links.
 TEST(FsOutFileGuard, EmptiesTheFileBehindLinksAndKeepsTheLinks) {
-  e2e::TempDir dir;
+  testsupport::TempDir dir;
   ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
   ASSERT_TRUE(dir.write("real/target", "partial"));
   ASSERT_EQ(symlink("real/target", dir.file("sym").c_str()), 0);

@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const HashColumnsKernel columns = hashColumnsFor(*hashMethodKernelsOf(&method));
   ScanValueCount fast[kScanChunkValues];
   if (fromText) {
-    ScanChaosPool pool(method.s1c1Buf, columns, cx, threads, tileBytes, ScanPlacement::kBest,
-                       partLines);
+    ScanChaosPool pool(method.s1c1Buf, columns, cx, threads,
+                       {.tileBytes = tileBytes, .partLines = partLines});
     pool.countChunk(seed, first, count, limit32, fast);
   } else {
-    ScanChaosPool pool(method.s1c1Buf, columns, lines, threads, tileBytes, ScanPlacement::kBest,
-                       partLines);
+    ScanChaosPool pool(method.s1c1Buf, columns, lines, threads,
+                       {.tileBytes = tileBytes, .partLines = partLines});
     pool.countChunk(seed, first, count, limit32, fast);
   }
 

@@ -14,9 +14,12 @@
 // Parts: once one table for all the lines would outgrow the second-level
 // cache (many lines), the hashes of a value are spread into parts by their
 // high bits (Spread) and each part is counted in tables sized for one part,
-// which stay in the first-level cache (Counter::countPart). All the threads
-// work on one value at a time, so the spread hashes are one array for all
-// of them: more threads take no more memory per line (Impl::workShared).
+// which stay in the first-level cache (Counter::countPart). Up to
+// kScanOwnSpreadLines lines each thread counts values of its own with a
+// spread of its own (Impl::countOwn: no waiting, each thread's hashes stay
+// in its caches); past that all the threads work on one value at a time, so
+// the spread hashes are one array for all of them and more threads take no
+// more memory per line (Impl::workShared).
 //
 // Counting: direct-mapped tables with epoch tags per thread (Counter). The
 // hashes of a block of up to kBlock lines go through a buffer that stays in
@@ -398,8 +401,9 @@ constexpr size_t kFirstLevelBytes = size_t(32) << 10;
 constexpr uint32_t kPartMultiplier = 0x165667B1u;
 
 // The hashes of one value spread into parts by the high bits of h *
-// kPartMultiplier, shared by all the threads that count the value: the
-// threads hash the blocks of lines and add the hashes, then count the parts. The hashes are kept in chunks of kChunk from one pool;
+// kPartMultiplier, one thread's own or shared by all the threads that count
+// the value: the threads hash the blocks of lines and add the hashes, then
+// count the parts. The hashes are kept in chunks of kChunk from one pool;
 // each thread fills a chunk of its own per part and links its full chunks of
 // the part behind it, so adding needs no lock and no exact sizes. The pool
 // holds the lines plus one open chunk per thread and part: threads add
@@ -799,7 +803,9 @@ struct ScanChaosPool::Impl {
   // they hash and spread its blocks of lines, wait for each other, count its
   // parts, and wait again. The spread hashes are one pool for all of them.
   int64_t listRoom;
-  std::unique_ptr<Spread> spread;
+  bool sharedValues;  // through parts, all the threads on one value at a time
+  std::unique_ptr<Spread> spread;  // shared, or the caller's own
+  std::vector<std::unique_ptr<Spread>> ownSpreads;  // the workers' own, by counter
   std::vector<Columns::Block> blocks;
   Barrier step;
   std::atomic<int64_t> nextBlock{0};
@@ -827,7 +833,8 @@ struct ScanChaosPool::Impl {
       : cols(hash, columns, forEach),
         partBits(partBitsFor(cols.lineCount(), shape.partLines)),
         valuesAtOnce(partBits == 0 && cols.storeBytes() > shape.tileBytes ? kTileValues : 1),
-        listRoom(shape.listRoom > 0 ? shape.listRoom : 8 * shape.partLines) {}
+        listRoom(shape.listRoom > 0 ? shape.listRoom : 8 * shape.partLines),
+        sharedValues(partBits > 0 && cols.lineCount() > shape.ownSpreadLines) {}
 
   void start(int threads, ScanPlacement placement) {
     const int n = std::max(threads, 1);
@@ -837,7 +844,10 @@ struct ScanChaosPool::Impl {
       if (valuesAtOnce > 1) counters.back()->reserveValues(valuesAtOnce, cols.lineCount());
     }
     if (partBits > 0) {
-      spread = std::make_unique<Spread>(cols.lineCount(), partBits, static_cast<size_t>(n));
+      const size_t rows = sharedValues ? static_cast<size_t>(n) : 1;
+      spread = std::make_unique<Spread>(cols.lineCount(), partBits, rows);
+      for (int t = 0; !sharedValues && t + 1 < n; ++t)
+        ownSpreads.push_back(std::make_unique<Spread>(cols.lineCount(), partBits, 1));
       blocks = cols.blocks();
     }
     workers.reserve(static_cast<size_t>(n));
@@ -887,14 +897,34 @@ struct ScanChaosPool::Impl {
     }
   }
 
+  // One value through parts on this thread alone, with its own spread.
+  ScanValueCount countOwn(Spread& own, Counter& counter, uint32_t chaos) {
+    own.clear(0);
+    own.restart();
+    uint32_t* buf = counter.blockBuffer();
+    for (const Columns::Block& block : blocks) {
+      cols.hashBlock(block, seed, chaos, buf);
+      own.add(0, buf, block.count);
+    }
+    int64_t sum = 0;
+    for (size_t p = 0; p < own.parts(); ++p) {
+      sum += counter.countPart(own, p);
+      if (limit32 > 0 && sum > limit32) return {limit32 + 1, false};
+    }
+    return {static_cast<int32_t>(sum), true};
+  }
+
   void work(size_t member, Counter& counter) {
-    if (partBits > 0) {
+    if (sharedValues) {
       workShared(member, counter);
       return;
     }
     for (int64_t i; (i = next.fetch_add(valuesAtOnce, std::memory_order_relaxed)) < count;) {
       const auto chaos = static_cast<uint32_t>(first + static_cast<uint64_t>(i));
-      if (valuesAtOnce == 1) {
+      if (partBits > 0) {
+        Spread& own = member < ownSpreads.size() ? *ownSpreads[member] : *spread;
+        out[i] = countOwn(own, counter, chaos);
+      } else if (valuesAtOnce == 1) {
         out[i] = counter.count(cols, seed, chaos, limit32);
       } else {
         counter.countValues(cols, seed, chaos, std::min(valuesAtOnce, count - i), limit32, out + i);

@@ -27,6 +27,12 @@ inline constexpr int64_t kScanTileBytes = int64_t(1) << 20;
 // fit the second.
 inline constexpr int64_t kScanPartLines = 4096;
 
+// Lines up to which, through parts, each thread counts chaos values of its
+// own and spreads their hashes into a pool of its own (4 bytes a line: at
+// most 8 MiB a thread); with more lines all the threads count one value at
+// a time and share one pool, so threads add no memory per line.
+inline constexpr int64_t kScanOwnSpreadLines = int64_t(1) << 21;
+
 // How a counter places hashes in its tables: one at a time (any CPU), sixteen
 // at a time (AVX-512 with conflict detection), or the best the CPU has. Both
 // give the same counts; forcing one lets the tests run each on any machine
@@ -46,8 +52,10 @@ struct ScanPoolShape {
   // Must be supported (kPlain always is).
   ScanPlacement placement = ScanPlacement::kBest;
   // With at least 40 parts of partLines lines (partLines > 0) the values are
-  // counted through parts, each by all the threads together (never tiled).
+  // counted through parts (never tiled): by one thread each up to
+  // ownSpreadLines lines, by all the threads together past that.
   int64_t partLines = kScanPartLines;
+  int64_t ownSpreadLines = kScanOwnSpreadLines;
   // Hashes a thread's overflow list holds through parts; 0: eight parts'
   // worth. A part whose overflow does not fit is counted in several passes.
   int64_t listRoom = 0;

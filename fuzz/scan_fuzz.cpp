@@ -1,6 +1,7 @@
 // Fast scan-chaos counts: for fuzzed lines, methods, seeds, intervals, limits,
 // thread counts, values hashed one or several at a time or spread into parts
-// (with overflow lists of the usual room or far too small), pools built from
+// by each thread alone or by all together (with overflow lists of the usual
+// room or far too small), pools built from
 // the list of lines or straight from the text, every chaos value
 // gets exactly the count and the completeness of the reference tree count.
 #include <algorithm>
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t partLines = (shape & 8) != 0 ? 2 : kScanPartLines;   // 2: parts from 80 lines
   const bool fromText = (shape & 16) != 0;
   const int64_t listRoom = (shape & 32) != 0 ? 16 : 0;  // 16: parts overflow it, more passes
+  const int64_t own = (shape & 64) != 0 ? 0 : kScanOwnSpreadLines;  // 0: threads share values
   const std::string text = in.rest();
 
   Vect1p_Vobj<CxStr1p> lines;
@@ -36,11 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScanValueCount fast[kScanChunkValues];
   if (fromText) {
     ScanChaosPool pool(method.s1c1Buf, columns, cx, threads,
-                       {.tileBytes = tileBytes, .partLines = partLines, .listRoom = listRoom});
+                       {.tileBytes = tileBytes,
+                        .partLines = partLines,
+                        .ownSpreadLines = own,
+                        .listRoom = listRoom});
     pool.countChunk(seed, first, count, limit32, fast);
   } else {
     ScanChaosPool pool(method.s1c1Buf, columns, lines, threads,
-                       {.tileBytes = tileBytes, .partLines = partLines, .listRoom = listRoom});
+                       {.tileBytes = tileBytes,
+                        .partLines = partLines,
+                        .ownSpreadLines = own,
+                        .listRoom = listRoom});
     pool.countChunk(seed, first, count, limit32, fast);
   }
 

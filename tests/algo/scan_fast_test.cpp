@@ -266,8 +266,14 @@ TEST(ScanChaosPool, ManyLinesMatchReference) {
   }
 }
 
+// Each thread counts values of its own through parts up to ownSpreadLines
+// lines, all the threads count each value together past that: 0 forces
+// the second.
+constexpr int64_t kOwn = kScanOwnSpreadLines;
+constexpr int64_t kShared = 0;
+
 // Values counted through parts (forced by small parts: 40 parts or more
-// make the pool spread the hashes), each by all the threads together:
+// make the pool spread the hashes), by one thread or by all together:
 // random files of every method, some of several blocks of lines for the
 // threads to share; files of one line repeated, whose hashes all fall into
 // one part and fill its chunks of 512 exactly, one short or one over; empty
@@ -277,19 +283,25 @@ TEST(ScanChaosPool, PartsMatchReference) {
   int stops = 0;
   for (const MethodFn& m : kMethods) {
     for (int threads : {1, 2, 3}) {
-      const ScanPlacement placement = placements()[static_cast<size_t>(threads) % placements().size()];
-      const int64_t partLines = threads == 2 ? 4 : 16;
-      SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
-                                      << static_cast<int>(placement) << " part lines " << partLines);
-      const int count = threads == 3 ? 6500 + static_cast<int>(rng() % 2000) : 700 + static_cast<int>(rng() % 1500);
-      const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, count);
-      ScanChaosPool pool(m.hash, columnsOf(m), lines, threads,
-                         {.tileBytes = 0, .placement = placement, .partLines = partLines});
-      const uint64_t firsts[] = {0, 1 + rng() % 40, 0x7FFFFFF8u, rng(), 0xFFFFFFF0u};
-      for (uint64_t first : firsts) {
-        const int64_t count = std::min<int64_t>(1 + rng() % 24, 0x100000000 - static_cast<int64_t>(first));
-        const int32_t limits[] = {0, 1, static_cast<int32_t>(rng() % 50), 1000000};
-        expectSameAsReference(pool, m.hash, lines, rng(), first, count, limits[rng() % 4], stops);
+      for (int64_t own : {kOwn, kShared}) {
+        const ScanPlacement placement = placements()[static_cast<size_t>(threads) % placements().size()];
+        const int64_t partLines = threads == 2 ? 4 : 16;
+        SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
+                                        << static_cast<int>(placement) << " part lines " << partLines
+                                        << (own == kShared ? " shared" : " own"));
+        // Three threads get several blocks of 2048 lines to share.
+        const int size = threads == 3 ? 6500 + static_cast<int>(rng() % 2000)
+                                      : 700 + static_cast<int>(rng() % 1500);
+        const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, size);
+        ScanChaosPool pool(m.hash, columnsOf(m), lines, threads,
+                           {.tileBytes = 0, .placement = placement, .partLines = partLines,
+                            .ownSpreadLines = own});
+        const uint64_t firsts[] = {0, 1 + rng() % 40, 0x7FFFFFF8u, rng(), 0xFFFFFFF0u};
+        for (uint64_t first : firsts) {
+          const int64_t count = std::min<int64_t>(1 + rng() % 24, 0x100000000 - static_cast<int64_t>(first));
+          const int32_t limits[] = {0, 1, static_cast<int32_t>(rng() % 50), 1000000};
+          expectSameAsReference(pool, m.hash, lines, rng(), first, count, limits[rng() % 4], stops);
+        }
       }
     }
   }
@@ -298,9 +310,10 @@ TEST(ScanChaosPool, PartsMatchReference) {
       const Vect1p_Vobj<CxStr1p> lines = linesOf(std::vector<std::string>(static_cast<size_t>(n), line));
       for (ScanPlacement placement : placements()) {
         for (int threads : {1, 2}) {
+          const int64_t own = threads == 1 ? kOwn : kShared;
           SCOPED_TRACE(testing::Message() << n << " lines '" << line << "' threads " << threads);
           ScanChaosPool pool(hash4Ams_S1C1Buf, columnsOf(kMethods[4]), lines, threads,
-                             {.placement = placement, .partLines = 8});
+                             {.placement = placement, .partLines = 8, .ownSpreadLines = own});
           for (int32_t limit : {0, 1, n - 2, n - 1})
             expectSameAsReference(pool, hash4Ams_S1C1Buf, lines, 3, 1000, 4, limit, stops);
         }
@@ -343,10 +356,12 @@ TEST(ScanChaosPool, PartsOverflowingTheListMatchReference) {
     const Vect1p_Vobj<CxStr1p> lines = c.distinct > 0 ? linesOf(v) : randomLines(rng, 12000);
     for (int threads : {1, 2, 3}) {
       const ScanPlacement placement = placements()[static_cast<size_t>(threads) % placements().size()];
+      const int64_t own = threads == 2 ? kOwn : kShared;
       SCOPED_TRACE(testing::Message() << c.name << " threads " << threads << " placement "
                                       << static_cast<int>(placement));
       ScanChaosPool pool(hash1Sma_S1C1Buf, columnsOf(kMethods[1]), lines, threads,
-                         {.placement = placement, .partLines = 256, .listRoom = c.listRoom});
+                         {.placement = placement, .partLines = 256, .ownSpreadLines = own,
+                          .listRoom = c.listRoom});
       const int32_t limit = threads == 2 ? 3 : 0;
       expectSameAsReference(pool, hash1Sma_S1C1Buf, lines, rng(), 1000 + rng() % 1000, 6, limit, stops);
     }

@@ -1,9 +1,9 @@
 // Fast scan-chaos counts: for fuzzed lines, methods, seeds, intervals, limits,
 // thread counts, values hashed one or several at a time or spread into parts
 // by each thread alone or by all together (with overflow lists of the usual
-// room or far too small), pools built from
-// the list of lines or straight from the text, every chaos value
-// gets exactly the count and the completeness of the reference tree count.
+// room or far too small), pools built from the list of lines or straight
+// from the text, every chaos value gets exactly the count and the
+// completeness of the reference tree count.
 #include <algorithm>
 #include <string>
 

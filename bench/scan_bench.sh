@@ -15,7 +15,7 @@
 #     cost per line-value; also 50 MB of empty lines (16 values), for memory;
 #   - the peak memory of the counting pool on 1, 2, 4, 8 and 16 threads
 #     (however many CPUs there are) for the identifiers and the empty lines.
-# Takes about five minutes on a 2-core machine.
+# Takes about seven minutes on a 2-core machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 reps=${REPS:-3}

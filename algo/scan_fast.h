@@ -27,6 +27,12 @@ inline constexpr int64_t kScanTileBytes = int64_t(1) << 20;
 // fit the second.
 inline constexpr int64_t kScanPartLines = 4096;
 
+// Lines up to which, through parts, each thread counts chaos values of its
+// own and spreads their hashes into a pool of its own (4 bytes a line: at
+// most 8 MiB a thread); with more lines all the threads count one value at
+// a time and share one pool, so threads add no memory per line.
+inline constexpr int64_t kScanOwnSpreadLines = int64_t(1) << 21;
+
 // How a counter places hashes in its tables: one at a time (any CPU), sixteen
 // at a time (AVX-512 with conflict detection), or the best the CPU has. Both
 // give the same counts; forcing one lets the tests run each on any machine
@@ -36,25 +42,37 @@ enum class ScanPlacement { kPlain, kWide, kBest };
 // True when the running CPU can place hashes that way.
 bool scanPlacementSupported(ScanPlacement placement);
 
+// How a pool lays out and counts its lines. The defaults suit the program;
+// the tests force each way on small inputs.
+struct ScanPoolShape {
+  // Once the column store of the lines exceeds tileBytes (it no longer fits
+  // the second-level cache) each thread hashes every line for several chaos
+  // values at a time, while a block of lines is in cache, then counts them.
+  int64_t tileBytes = kScanTileBytes;
+  // Must be supported (kPlain always is).
+  ScanPlacement placement = ScanPlacement::kBest;
+  // With at least 40 parts of partLines lines (partLines > 0) the values are
+  // counted through parts (never tiled): by one thread each up to
+  // ownSpreadLines lines, by all the threads together past that.
+  int64_t partLines = kScanPartLines;
+  int64_t ownSpreadLines = kScanOwnSpreadLines;
+  // Hashes a thread's overflow list holds through parts; 0: eight parts'
+  // worth. A part whose overflow does not fit is counted in several passes.
+  int64_t listRoom = 0;
+};
+
 class ScanChaosPool {
 public:
   // Prepares the lines for hash with its column kernel `columns` (from the
   // method's row; without one every line is hashed on its own) and starts
-  // threads - 1 workers; the caller's thread is the last one.
-  // Once the column store of the lines exceeds tileBytes (it no longer fits
-  // the second-level cache) each thread hashes every line for several chaos
-  // values at a time, while a block of lines is in cache, then counts them.
-  // placement must be supported (kPlain always is). With at least 40 parts
-  // of partLines lines (partLines > 0) the values are counted through parts
-  // (and never tiled). The pool keeps no reference to the lines.
+  // threads - 1 workers; the caller's thread is the last one. The pool keeps
+  // no reference to the lines.
   ScanChaosPool(HashBufFn* hash, HashColumnsKernel columns, const Vect1p_Vobj<CxStr1p>& lines,
-                int threads, int64_t tileBytes = kScanTileBytes,
-                ScanPlacement placement = ScanPlacement::kBest, int64_t partLines = kScanPartLines);
+                int threads, const ScanPoolShape& shape = {});
   // The same for the lines of text as a lines file splits into lines
   // (strForEachLineOneNL), read straight from text: no list of lines.
   ScanChaosPool(HashBufFn* hash, HashColumnsKernel columns, const CxStr1p& text, int threads,
-                int64_t tileBytes = kScanTileBytes, ScanPlacement placement = ScanPlacement::kBest,
-                int64_t partLines = kScanPartLines);
+                const ScanPoolShape& shape = {});
   ~ScanChaosPool();
   ScanChaosPool(const ScanChaosPool&) = delete;
   ScanChaosPool& operator=(const ScanChaosPool&) = delete;

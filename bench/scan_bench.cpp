@@ -15,6 +15,12 @@
 //   Each repetition times all four in turn, so a drift of the machine's
 //   speed moves them together; the ratios and the shares of the kernel's
 //   rate are the medians of each repetition's own.
+//   quib_bench_scan memory FILE T      builds the program's pool for the lines
+//                                      of FILE on T threads (any number, not
+//                                      bound by the CPUs), releases the file
+//                                      and counts 16 chaos values: its peak
+//                                      memory, read from outside, shows what
+//                                      threads add.
 // Inputs are generated with a fixed seed, so every run sees the same bytes.
 #include <algorithm>
 #include <chrono>
@@ -191,13 +197,28 @@ int runBench(const char* file, uint32_t c0, uint32_t c1, int reps) {
   return 0;
 }
 
+int memoryRun(const char* file, int threads) {
+  CxStr1p text;
+  if (!strFileLoadFd(CxStr1p(file), text, nullptr, 0)) {
+    fprintf(stderr, "cannot load %s\n", file);
+    return 1;
+  }
+  ScanChaosPool pool(hash1Sma_S1C1Buf, smaColumns(), text, threads);
+  text.destroy();
+  ScanValueCount counts[16];
+  pool.countChunk(0, 1000, 16, 0, counts);
+  printf("%d threads, conflicts of chaos 1000: %d\n", pool.threads(), counts[0].conflicts);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "write") return writeInputs(argv[2]) ? 0 : 1;
+  if (argc == 4 && std::string(argv[1]) == "memory") return memoryRun(argv[2], atoi(argv[3]));
   if (argc == 6 && std::string(argv[1]) == "run")
     return runBench(argv[2], static_cast<uint32_t>(strtoul(argv[3], nullptr, 0)),
                     static_cast<uint32_t>(strtoul(argv[4], nullptr, 0)), atoi(argv[5]));
-  fprintf(stderr, "usage: quib_bench_scan write DIR | run FILE C0 C1 REPS\n");
+  fprintf(stderr, "usage: quib_bench_scan write DIR | run FILE C0 C1 REPS | memory FILE THREADS\n");
   return 2;
 }

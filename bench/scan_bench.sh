@@ -12,8 +12,10 @@
 #   - whole quib runs on each input, with QUIB_THREADS=1 and with every
 #     thread: seconds, cost per line and chaos value, and peak memory (the
 #     largest resident set of the run), side by side with the reference's
-#     cost per line-value.
-# Takes about five minutes on a 2-core machine.
+#     cost per line-value; also 50 MB of empty lines (16 values), for memory;
+#   - the peak memory of the counting pool on 1, 2, 4, 8 and 16 threads
+#     (however many CPUs there are) for the identifiers and the empty lines.
+# Takes about seven minutes on a 2-core machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 reps=${REPS:-3}
@@ -23,6 +25,7 @@ cmake --build "$build" --target quib quib_bench_scan >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/bench/quib_bench_scan" write "$work"
+head -c 50000000 /dev/zero | tr '\0' '\n' >"$work/empty.txt"
 
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) CPUs available"
 echo
@@ -66,7 +69,7 @@ echo "whole runs: quib --sc -q -s 0 -c C0 -c C1 -i FILE, median of $reps;"
 echo "cost = seconds / (lines x values), the whole run with loading the file"
 echo "| input | lines | bytes/line | chaos values | reference ns/line-value | 1 thread s | ns/line-value | peak MiB | all ($(nproc)) threads s | ns/line-value | peak MiB |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-for row in "${inputs[@]}"; do
+for row in "${inputs[@]}" "50 MB of empty lines|empty.txt|1000|1015"; do
   IFS='|' read -r name file c0 c1 <<<"$row"
   lines=$(wc -l <"$work/$file")
   bytes=$(wc -c <"$work/$file")
@@ -74,8 +77,23 @@ for row in "${inputs[@]}"; do
   args=(--sc -q -s 0 -c "$c0" -c "$c1" -i "$work/$file")
   read -r s1 kb1 <<<"$(whole QUIB_THREADS=1 "$build/quib" "${args[@]}")"
   read -r sn kbn <<<"$(whole QUIB_THREADS= "$build/quib" "${args[@]}")"
-  awk -v n="$name" -v l="$lines" -v b="$bytes" -v v="$values" -v r="${refNs[$file]}" \
+  awk -v n="$name" -v l="$lines" -v b="$bytes" -v v="$values" -v r="${refNs[$file]:--}" \
       -v s1="$s1" -v k1="$kb1" -v sn="$sn" -v kn="$kbn" 'BEGIN {
     printf "| %s | %d | %.1f | %d | %s | %.2f | %.2f | %.0f | %.2f | %.2f | %.0f |\n",
       n, l, b / l, v, r, s1, s1 / l / v * 1e9, k1 / 1024, sn, sn / l / v * 1e9, kn / 1024 }'
+done
+
+echo
+echo "peak memory of the counting pool by threads (quib_bench_scan memory FILE T:"
+echo "the file loaded, the pool built from it, the file released, 16 values counted)"
+echo "| input | file MiB | 1 thread MiB | 2 | 4 | 8 | 16 threads MiB |"
+echo "|---|---:|---:|---:|---:|---:|---:|"
+for row in "1M identifiers|ids.txt" "50 MB of empty lines|empty.txt"; do
+  IFS='|' read -r name file <<<"$row"
+  cells=""
+  for t in 1 2 4 8 16; do
+    kb=$(/usr/bin/time -f '%M' "$build/bench/quib_bench_scan" memory "$work/$file" "$t" 2>&1 >/dev/null | tail -1)
+    cells="$cells | $(awk -v k="$kb" 'BEGIN { printf "%.0f", k / 1024 }')"
+  done
+  echo "| $name | $(awk -v b="$(wc -c <"$work/$file")" 'BEGIN { printf "%.0f", b / 1048576 }')$cells |"
 done

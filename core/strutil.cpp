@@ -229,19 +229,10 @@ bool strTokenOneNL(CxStr1p& line, long long& pos, const CxStr1p& text) noexcept 
   line.forceLen(0);
   const long long len = text.length;
   if (!hasText(text) || pos < 0 || pos >= len) return false;
-  const char* t = text.data;
-  long long i = pos;
-  while (i < len && t[i] != '\n' && t[i] != '\r' && t[i] != 0) ++i;
-  const bool ok = line.setCstr(t + pos, i - pos);
-  if (i < len && t[i] == 0) {
-    // A zero byte is a one-byte line end of its own; stepping over it keeps
-    // readers that loop until false from stalling on binary input.
-    ++i;
-  } else {
-    if (i < len && t[i] == '\r') ++i;
-    if (i < len && t[i] == '\n') ++i;
-  }
-  pos = i;
+  long long next = 0;
+  const long long end = cstrLineEndOneNL(text.data, len, pos, next);
+  const bool ok = line.setCstr(text.data + pos, end - pos);
+  pos = next;
   return ok;
 }
 

@@ -56,23 +56,34 @@ bool strToken(CxStr1p& tok, long long& pos, const CxStr1p& text, const CxStr1p& 
 // byte also ends a line and is stepped over by itself, like a lone LF, so a caller
 // reading until false always gets to the end. line and text must be different objects.
 bool strTokenOneNL(CxStr1p& line, long long& pos, const CxStr1p& text) noexcept;
+// The line of t[0..len) that starts at pos, as strTokenOneNL splits: returns
+// where it ends and sets next to where the next one starts. A line ends at
+// CR LF, LF or CR, or at a zero byte, which is a one-byte line end of its
+// own: stepping over it keeps readers that loop until the end from stalling
+// on binary input.
+inline long long cstrLineEndOneNL(const char* t, long long len, long long pos, long long& next) noexcept {
+  long long i = pos;
+  while (i < len && t[i] != '\n' && t[i] != '\r' && t[i] != 0) ++i;
+  const long long end = i;
+  if (i < len && t[i] == 0) {
+    ++i;
+  } else {
+    if (i < len && t[i] == '\r') ++i;
+    if (i < len && t[i] == '\n') ++i;
+  }
+  next = i;
+  return end;
+}
+
 // Calls f(bytes, length) for each line of text in order, split as by
 // strTokenOneNL, without copying: bytes points into text.
 template <class F>
 void strForEachLineOneNL(const CxStr1p& text, F&& f) {
   const char* t = text.data;
   const long long len = t != nullptr ? text.length : 0;
-  for (long long pos = 0; pos < len;) {
-    long long i = pos;
-    while (i < len && t[i] != '\n' && t[i] != '\r' && t[i] != 0) ++i;
-    f(t + pos, i - pos);
-    if (i < len && t[i] == 0) {
-      ++i;
-    } else {
-      if (i < len && t[i] == '\r') ++i;
-      if (i < len && t[i] == '\n') ++i;
-    }
-    pos = i;
+  for (long long pos = 0, next = 0; pos < len; pos = next) {
+    const long long end = cstrLineEndOneNL(t, len, pos, next);
+    f(t + pos, end - pos);
   }
 }
 

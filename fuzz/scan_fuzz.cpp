@@ -1,7 +1,9 @@
 // Fast scan-chaos counts: for fuzzed lines, methods, seeds, intervals, limits,
-// thread counts, values hashed one or several at a time or spread into parts,
-// pools built from the list of lines or straight from the text, every chaos value
-// gets exactly the count and the completeness of the reference tree count.
+// thread counts, values hashed one or several at a time or spread into parts
+// by each thread alone or by all together (with overflow lists of the usual
+// room or far too small), pools built from the list of lines or straight
+// from the text, every chaos value gets exactly the count and the
+// completeness of the reference tree count.
 #include <algorithm>
 #include <string>
 
@@ -25,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t tileBytes = (shape & 4) != 0 ? 0 : kScanTileBytes;  // 0: always tiled
   const int64_t partLines = (shape & 8) != 0 ? 2 : kScanPartLines;   // 2: parts from 80 lines
   const bool fromText = (shape & 16) != 0;
+  const int64_t listRoom = (shape & 32) != 0 ? 16 : 0;  // 16: parts overflow it, more passes
+  const int64_t own = (shape & 64) != 0 ? 0 : kScanOwnSpreadLines;  // 0: threads share values
   const std::string text = in.rest();
 
   Vect1p_Vobj<CxStr1p> lines;
@@ -33,12 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const HashColumnsKernel columns = hashColumnsFor(*hashMethodKernelsOf(&method));
   ScanValueCount fast[kScanChunkValues];
   if (fromText) {
-    ScanChaosPool pool(method.s1c1Buf, columns, cx, threads, tileBytes, ScanPlacement::kBest,
-                       partLines);
+    ScanChaosPool pool(method.s1c1Buf, columns, cx, threads,
+                       {.tileBytes = tileBytes,
+                        .partLines = partLines,
+                        .ownSpreadLines = own,
+                        .listRoom = listRoom});
     pool.countChunk(seed, first, count, limit32, fast);
   } else {
-    ScanChaosPool pool(method.s1c1Buf, columns, lines, threads, tileBytes, ScanPlacement::kBest,
-                       partLines);
+    ScanChaosPool pool(method.s1c1Buf, columns, lines, threads,
+                       {.tileBytes = tileBytes,
+                        .partLines = partLines,
+                        .ownSpreadLines = own,
+                        .listRoom = listRoom});
     pool.countChunk(seed, first, count, limit32, fast);
   }
 

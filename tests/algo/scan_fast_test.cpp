@@ -106,7 +106,7 @@ TEST(ScanChaosPool, MatchesReferenceForRandomFilesMethodsLimitsAndThreads) {
       SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
                                       << static_cast<int>(placement));
       const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 200 + static_cast<int>(rng() % 1500));
-      ScanChaosPool pool(m.hash, columnsOf(m), lines, threads, kScanTileBytes, placement);
+      ScanChaosPool pool(m.hash, columnsOf(m), lines, threads, {.placement = placement});
       ASSERT_EQ(pool.threads(), threads);
       // Low multipliers and the top bit give many conflicts; 0 makes almost
       // every hash equal; random values few.
@@ -153,7 +153,7 @@ TEST(ScanChaosPool, TiledMatchesReference) {
       const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 200 + static_cast<int>(rng() % 1500));
       const Vect1p_Vobj<CxStr1p>* const files[] = {&lines, &tiles};
       for (const Vect1p_Vobj<CxStr1p>* file : files) {
-        ScanChaosPool pool(m.hash, columnsOf(m), *file, threads, 0, placement);
+        ScanChaosPool pool(m.hash, columnsOf(m), *file, threads, {.tileBytes = 0, .placement = placement});
         // Counts that leave a thread fewer values than a tile holds.
         const uint64_t firsts[] = {0, 1 + rng() % 40, 65530, rng(), 0xFFFFFFF0u};
         for (uint64_t first : firsts) {
@@ -175,8 +175,8 @@ TEST(ScanChaosPool, LongIntervalAcrossTableClearing) {
   const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 40);
   for (int threads : {1, 2}) {
     for (ScanPlacement placement : placements()) {
-      ScanChaosPool pool(hash1Ams_S1C1Buf, columnsOf(kMethods[0]), lines, threads, kScanTileBytes,
-                         placement);
+      ScanChaosPool pool(hash1Ams_S1C1Buf, columnsOf(kMethods[0]), lines, threads,
+                         {.placement = placement});
       int stops = 0;
       expectSameAsReference(pool, hash1Ams_S1C1Buf, lines, 5, 0, 2600, 3, stops);
       // The lowest multipliers (0, 1, 2, ...) stop at the limit, the rest not.
@@ -211,8 +211,8 @@ TEST(ScanChaosPool, EdgesOfTheLimitMatchReference) {
       for (int threads : {1, 2}) {
         SCOPED_TRACE(testing::Message() << c.name << " threads " << threads << " placement "
                                         << static_cast<int>(placement));
-        ScanChaosPool pool(hash1Sma_S1C1Buf, columnsOf(kMethods[1]), lines, threads, c.tileBytes,
-                           placement);
+        ScanChaosPool pool(hash1Sma_S1C1Buf, columnsOf(kMethods[1]), lines, threads,
+                           {.tileBytes = c.tileBytes, .placement = placement});
         int stops = 0;
         expectSameAsReference(pool, hash1Sma_S1C1Buf, lines, 9, 1000, c.values, 1, stops);
       }
@@ -226,8 +226,7 @@ TEST(ScanChaosPool, EdgesOfTheLimitMatchReference) {
 TEST(ScanChaosPool, SameValuesAgainAfterEveryEpochFindNoStaleHashes) {
   const Vect1p_Vobj<CxStr1p> lines = linesOf({"a", "b"});
   for (ScanPlacement placement : placements()) {
-    ScanChaosPool pool(hash1Sma_S1C1Buf, columnsOf(kMethods[1]), lines, 1, kScanTileBytes,
-                       placement);
+    ScanChaosPool pool(hash1Sma_S1C1Buf, columnsOf(kMethods[1]), lines, 1, {.placement = placement});
     for (int pass = 0; pass < 2; ++pass) {
       ScanValueCount out[kScanChunkValues];
       for (uint32_t first = 1000; first < 2024; first += kScanChunkValues) {
@@ -258,7 +257,7 @@ TEST(ScanChaosPool, ManyLinesMatchReference) {
       const ScanPlacement placement = placements()[static_cast<size_t>(threads) % placements().size()];
       SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
                                       << static_cast<int>(placement));
-      ScanChaosPool pool(m.hash, columnsOf(m), lines, threads, kScanTileBytes, placement);
+      ScanChaosPool pool(m.hash, columnsOf(m), lines, threads, {.placement = placement});
       int stops = 0;
       expectSameAsReference(pool, m.hash, lines, 0, 0, 3, 0, stops);
       expectSameAsReference(pool, m.hash, lines, 77, 1000, 8, 0, stops);
@@ -267,42 +266,104 @@ TEST(ScanChaosPool, ManyLinesMatchReference) {
   }
 }
 
+// Each thread counts values of its own through parts up to ownSpreadLines
+// lines, all the threads count each value together past that: 0 forces
+// the second.
+constexpr int64_t kOwn = kScanOwnSpreadLines;
+constexpr int64_t kShared = 0;
+
 // Values counted through parts (forced by small parts: 40 parts or more
-// make the pool spread the hashes): random files of every method; files of
-// one line repeated, whose hashes all fall into one part and fill its chunks
-// of 1024 exactly, one short or one over; empty lines; limits that stop in
-// the first part, in a later one or never.
+// make the pool spread the hashes), by one thread or by all together:
+// random files of every method, some of several blocks of lines for the
+// threads to share; files of one line repeated, whose hashes all fall into
+// one part and fill its chunks of 512 exactly, one short or one over; empty
+// lines; limits that stop in the first part, in a later one or never.
 TEST(ScanChaosPool, PartsMatchReference) {
   std::mt19937 rng(31337);
   int stops = 0;
   for (const MethodFn& m : kMethods) {
     for (int threads : {1, 2, 3}) {
-      const ScanPlacement placement = placements()[static_cast<size_t>(threads) % placements().size()];
-      const int64_t partLines = threads == 2 ? 4 : 16;
-      SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
-                                      << static_cast<int>(placement) << " part lines " << partLines);
-      const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, 700 + static_cast<int>(rng() % 1500));
-      ScanChaosPool pool(m.hash, columnsOf(m), lines, threads, 0, placement, partLines);
-      const uint64_t firsts[] = {0, 1 + rng() % 40, 0x7FFFFFF8u, rng(), 0xFFFFFFF0u};
-      for (uint64_t first : firsts) {
-        const int64_t count = std::min<int64_t>(1 + rng() % 24, 0x100000000 - static_cast<int64_t>(first));
-        const int32_t limits[] = {0, 1, static_cast<int32_t>(rng() % 50), 1000000};
-        expectSameAsReference(pool, m.hash, lines, rng(), first, count, limits[rng() % 4], stops);
+      for (int64_t own : {kOwn, kShared}) {
+        const ScanPlacement placement = placements()[static_cast<size_t>(threads) % placements().size()];
+        const int64_t partLines = threads == 2 ? 4 : 16;
+        SCOPED_TRACE(testing::Message() << m.name << " threads " << threads << " placement "
+                                        << static_cast<int>(placement) << " part lines " << partLines
+                                        << (own == kShared ? " shared" : " own"));
+        // Three threads get several blocks of 2048 lines to share.
+        const int size = threads == 3 ? 6500 + static_cast<int>(rng() % 2000)
+                                      : 700 + static_cast<int>(rng() % 1500);
+        const Vect1p_Vobj<CxStr1p> lines = randomLines(rng, size);
+        ScanChaosPool pool(m.hash, columnsOf(m), lines, threads,
+                           {.tileBytes = 0, .placement = placement, .partLines = partLines,
+                            .ownSpreadLines = own});
+        const uint64_t firsts[] = {0, 1 + rng() % 40, 0x7FFFFFF8u, rng(), 0xFFFFFFF0u};
+        for (uint64_t first : firsts) {
+          const int64_t count = std::min<int64_t>(1 + rng() % 24, 0x100000000 - static_cast<int64_t>(first));
+          const int32_t limits[] = {0, 1, static_cast<int32_t>(rng() % 50), 1000000};
+          expectSameAsReference(pool, m.hash, lines, rng(), first, count, limits[rng() % 4], stops);
+        }
       }
     }
   }
-  for (int n : {1023, 1024, 1025, 2048, 2049}) {
+  for (int n : {511, 512, 513, 1024, 2049}) {
     for (const char* line : {"same line", ""}) {
       const Vect1p_Vobj<CxStr1p> lines = linesOf(std::vector<std::string>(static_cast<size_t>(n), line));
       for (ScanPlacement placement : placements()) {
         for (int threads : {1, 2}) {
+          const int64_t own = threads == 1 ? kOwn : kShared;
           SCOPED_TRACE(testing::Message() << n << " lines '" << line << "' threads " << threads);
           ScanChaosPool pool(hash4Ams_S1C1Buf, columnsOf(kMethods[4]), lines, threads,
-                             kScanTileBytes, placement, 8);
+                             {.placement = placement, .partLines = 8, .ownSpreadLines = own});
           for (int32_t limit : {0, 1, n - 2, n - 1})
             expectSameAsReference(pool, hash4Ams_S1C1Buf, lines, 3, 1000, 4, limit, stops);
         }
       }
+    }
+  }
+  EXPECT_GT(stops, 0);
+}
+
+// A thread's overflow list has a fixed room through parts: a part whose
+// overflow does not fit keeps one of each hash, and one that still does not
+// is counted again in 2, 4, ... passes over ranges of its hashes. Forced by
+// rooms far below the parts' overflow (parts of about 190 lines in tables of
+// 1024 slots overflow by about 16): distinct lines, few lines repeated, and
+// the random mix; with limits.
+TEST(ScanChaosPool, PartsOverflowingTheListMatchReference) {
+  struct Case {
+    const char* name;
+    int distinct;  // lines to draw from; 0: random lines
+    int64_t listRoom;
+  };
+  const Case cases[] = {
+      {"random, room 16", 0, 16},
+      {"random, room 40", 0, 40},
+      {"distinct, room 16", 12000, 16},
+      {"300 lines repeated, room 16", 300, 16},
+      {"random, default room", 0, 0},
+  };
+  std::mt19937 rng(4242);
+  int stops = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> v;
+    if (c.distinct > 0) {
+      for (int i = 0; i < 12000; ++i) v.push_back("line " + std::to_string(rng() % static_cast<unsigned>(c.distinct)));
+      if (c.distinct == 12000) {
+        v.clear();
+        for (int i = 0; i < 12000; ++i) v.push_back("line " + std::to_string(i));
+      }
+    }
+    const Vect1p_Vobj<CxStr1p> lines = c.distinct > 0 ? linesOf(v) : randomLines(rng, 12000);
+    for (int threads : {1, 2, 3}) {
+      const ScanPlacement placement = placements()[static_cast<size_t>(threads) % placements().size()];
+      const int64_t own = threads == 2 ? kOwn : kShared;
+      SCOPED_TRACE(testing::Message() << c.name << " threads " << threads << " placement "
+                                      << static_cast<int>(placement));
+      ScanChaosPool pool(hash1Sma_S1C1Buf, columnsOf(kMethods[1]), lines, threads,
+                         {.placement = placement, .partLines = 256, .ownSpreadLines = own,
+                          .listRoom = c.listRoom});
+      const int32_t limit = threads == 2 ? 3 : 0;
+      expectSameAsReference(pool, hash1Sma_S1C1Buf, lines, rng(), 1000 + rng() % 1000, 6, limit, stops);
     }
   }
   EXPECT_GT(stops, 0);
@@ -330,7 +391,7 @@ TEST(ScanChaosPool, FromTextMatchesReference) {
     ASSERT_TRUE(convFromTextOneNL(lines, cx));
     const int64_t partLines = round < 3 ? kScanPartLines : 4;
     ScanChaosPool pool(hash1Shams_S1C1Buf, columnsOf(kMethods[2]), cx, 1 + round % 3,
-                       kScanTileBytes, ScanPlacement::kBest, partLines);
+                       {.partLines = partLines});
     expectSameAsReference(pool, hash1Shams_S1C1Buf, lines, rng(), 1 + rng() % 20, 20, round % 2, stops);
   }
 }

@@ -3,13 +3,14 @@
 #include <cstdio>
 
 #include "core/cxstr.h"
+#include "core/fileio.h"
 #include "platform/startup.h"
 
 namespace {
 
 void writeStderr(const char* text, long long n) {
-  fwrite(text, 1, static_cast<size_t>(n), stderr);
-  fflush(stderr);
+  int err = 0;
+  cbufWriteCopyFs(stderr, text, n, err, "f");
 }
 
 }  // namespace

@@ -172,6 +172,11 @@ public:
         }
       }
     });
+    for (size_t g = 0; g < groups_.size(); ++g)
+      for (int64_t i = 0; i < groups_[g].count; i += kBlock)
+        blocks_.push_back({static_cast<int64_t>(g), i, std::min(kBlock, groups_[g].count - i)});
+    const auto singles = static_cast<int64_t>(single_.size());
+    for (int64_t i = 0; i < singles; i += kBlock) blocks_.push_back({-1, i, std::min(kBlock, singles - i)});
   }
 
   int64_t lineCount() const {
@@ -206,22 +211,14 @@ public:
   }
 
   // The lines in blocks of at most kBlock, in the order forEachBlock hands
-  // them out: block b is hashed by hashBlock alone, so that threads can share
-  // the blocks of one value.
+  // them out: each block is hashed by hashBlock alone, so that threads can
+  // share the blocks of one value.
   struct Block {
     int64_t group;  // in groups_, or -1 for lines hashed one by one
     int64_t first;  // in the group, or in single_
     int64_t count;
   };
-  std::vector<Block> blocks() const {
-    std::vector<Block> v;
-    for (size_t g = 0; g < groups_.size(); ++g)
-      for (int64_t i = 0; i < groups_[g].count; i += kBlock)
-        v.push_back({static_cast<int64_t>(g), i, std::min(kBlock, groups_[g].count - i)});
-    const auto singles = static_cast<int64_t>(single_.size());
-    for (int64_t i = 0; i < singles; i += kBlock) v.push_back({-1, i, std::min(kBlock, singles - i)});
-    return v;
-  }
+  const std::vector<Block>& blocks() const { return blocks_; }
 
   // The hashes of block b's lines into buf (room for kBlock: a kernel fills
   // whole lane steps).
@@ -243,22 +240,9 @@ public:
   // as soon as add returns true (the limit is exceeded) and returns true then.
   template <class Add>
   bool forEachBlock(uint32_t seed, uint32_t chaos, uint32_t* buf, Add&& add) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(store_.data());
-    for (const Group& g : groups_) {
-      for (int64_t i = 0; i < g.count; i += kBlock) {
-        const int64_t real = std::min(kBlock, g.count - i);
-        kernel_.fn(buf, bytes + (g.offset + i) * kernel_.unitBytes, g.stride, roundUpLanes(real),
-                   g.steps, seed, chaos);
-        if (add(buf, real)) return true;
-      }
-    }
-    for (size_t i = 0; i < single_.size(); i += kBlock) {
-      const size_t real = std::min(single_.size() - i, static_cast<size_t>(kBlock));
-      for (size_t k = 0; k < real; ++k) {
-        const Span& line = single_[i + k];
-        buf[k] = hash_(seed, chaos, singleBytes_.data() + line.at, line.length);
-      }
-      if (add(buf, static_cast<int64_t>(real))) return true;
+    for (const Block& b : blocks_) {
+      hashBlock(b, seed, chaos, buf);
+      if (add(buf, b.count)) return true;
     }
     return false;
   }
@@ -274,6 +258,7 @@ private:
   };
   std::vector<Span> single_;
   std::vector<char> singleBytes_;
+  std::vector<Block> blocks_;
 };
 
 // The placement of hashes in one table of a Counter (below), of 32-bit or
@@ -410,8 +395,6 @@ constexpr uint32_t kPartMultiplier = 0x165667B1u;
 // memory per part, never per line.
 class Spread {
 public:
-  static constexpr int64_t kChunk = 512;  // hashes, 2 KiB; a power of 2
-
   Spread(int64_t lines, int partBits, size_t threads)
       : shift_(32 - partBits), parts_(size_t(1) << partBits), threads_(threads) {
     const size_t chunks = static_cast<size_t>(lines / kChunk + 1) + threads * parts_;
@@ -470,6 +453,8 @@ public:
   }
 
 private:
+  static constexpr int64_t kChunk = 512;  // hashes, 2 KiB; a power of 2
+
   int shift_;
   size_t parts_;
   size_t threads_;
@@ -806,7 +791,6 @@ struct ScanChaosPool::Impl {
   bool sharedValues;  // through parts, all the threads on one value at a time
   std::unique_ptr<Spread> spread;  // shared, or the caller's own
   std::vector<std::unique_ptr<Spread>> ownSpreads;  // the workers' own, by counter
-  std::vector<Columns::Block> blocks;
   Barrier step;
   std::atomic<int64_t> nextBlock{0};
   std::atomic<int64_t> nextPart{0};
@@ -848,7 +832,6 @@ struct ScanChaosPool::Impl {
       spread = std::make_unique<Spread>(cols.lineCount(), partBits, rows);
       for (int t = 0; !sharedValues && t + 1 < n; ++t)
         ownSpreads.push_back(std::make_unique<Spread>(cols.lineCount(), partBits, 1));
-      blocks = cols.blocks();
     }
     workers.reserve(static_cast<size_t>(n));
     for (int t = 0; t + 1 < n; ++t) {
@@ -866,6 +849,7 @@ struct ScanChaosPool::Impl {
   // The values of the chunk, one at a time with all the other threads;
   // member is this thread's row in spread and counters.
   void workShared(size_t member, Counter& counter) {
+    const std::vector<Columns::Block>& blocks = cols.blocks();
     const auto blockCount = static_cast<int64_t>(blocks.size());
     const auto parts = static_cast<int64_t>(spread->parts());
     for (int64_t i = 0; i < count; ++i) {
@@ -902,7 +886,7 @@ struct ScanChaosPool::Impl {
     own.clear(0);
     own.restart();
     uint32_t* buf = counter.blockBuffer();
-    for (const Columns::Block& block : blocks) {
+    for (const Columns::Block& block : cols.blocks()) {
       cols.hashBlock(block, seed, chaos, buf);
       own.add(0, buf, block.count);
     }
@@ -922,6 +906,8 @@ struct ScanChaosPool::Impl {
     for (int64_t i; (i = next.fetch_add(valuesAtOnce, std::memory_order_relaxed)) < count;) {
       const auto chaos = static_cast<uint32_t>(first + static_cast<uint64_t>(i));
       if (partBits > 0) {
+        // Worker t has ownSpreads[t]; the caller (member workers.size())
+        // has spread, or an unused worker's when a worker did not start.
         Spread& own = member < ownSpreads.size() ? *ownSpreads[member] : *spread;
         out[i] = countOwn(own, counter, chaos);
       } else if (valuesAtOnce == 1) {

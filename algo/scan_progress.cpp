@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/log.h"
+#include "core/fileio.h"
 #include "platform/cleanup.h"
 #include "platform/files.h"
 
@@ -27,8 +28,8 @@ long long steadyNs() {
 }
 
 void writeStderr(const char* text, long long n) {
-  fwrite(text, 1, static_cast<size_t>(n), stderr);
-  fflush(stderr);
+  int err = 0;
+  cbufWriteCopyFs(stderr, text, n, err, "f");
 }
 
 }  // namespace

@@ -36,19 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!convFromTextOneNL(lines, cx)) return 0;
   const HashColumnsKernel columns = hashColumnsFor(*hashMethodKernelsOf(&method));
   ScanValueCount fast[kScanChunkValues];
+  const ScanPoolShape poolShape{.tileBytes = tileBytes,
+                                .partLines = partLines,
+                                .ownSpreadLines = own,
+                                .listRoom = listRoom};
   if (fromText) {
-    ScanChaosPool pool(method.s1c1Buf, columns, cx, threads,
-                       {.tileBytes = tileBytes,
-                        .partLines = partLines,
-                        .ownSpreadLines = own,
-                        .listRoom = listRoom});
+    ScanChaosPool pool(method.s1c1Buf, columns, cx, threads, poolShape);
     pool.countChunk(seed, first, count, limit32, fast);
   } else {
-    ScanChaosPool pool(method.s1c1Buf, columns, lines, threads,
-                       {.tileBytes = tileBytes,
-                        .partLines = partLines,
-                        .ownSpreadLines = own,
-                        .listRoom = listRoom});
+    ScanChaosPool pool(method.s1c1Buf, columns, lines, threads, poolShape);
     pool.countChunk(seed, first, count, limit32, fast);
   }
 

@@ -339,7 +339,15 @@ struct Placement {
       if (_mm512_test_epi32_mask(conflict, conflict) != 0) {
         equal = found;
         out = end;
-        for (int64_t j = i; j < i + 16; ++j) one(h[j]);
+        // Sixteen equal hashes (a line repeated many times): the first is
+        // placed, and the other fifteen are conflicts wherever it goes.
+        const uint32_t first = h[i];
+        if (_mm512_cmpeq_epi32_mask(hv, _mm512_set1_epi32(static_cast<int>(first))) == 0xFFFF) {
+          one(first);
+          equal += 15;
+        } else {
+          for (int64_t j = i; j < i + 16; ++j) one(h[j]);
+        }
         found = equal;
         end = out;
         continue;

@@ -789,13 +789,13 @@ struct ScanChaosPool::Impl {
   Columns cols;
   int partBits;
   int64_t valuesAtOnce;  // 1, or kTileValues once the lines are tiled
+  int64_t listRoom;      // hashes a counter's overflow list holds through parts
   std::vector<std::unique_ptr<Counter>> counters;  // the caller's is the last
   std::vector<std::thread> workers;
 
   // Through parts all the threads count one value at a time (workShared):
   // they hash and spread its blocks of lines, wait for each other, count its
   // parts, and wait again. The spread hashes are one pool for all of them.
-  int64_t listRoom;
   bool sharedValues;  // through parts, all the threads on one value at a time
   std::unique_ptr<Spread> spread;  // shared, or the caller's own
   std::vector<std::unique_ptr<Spread>> ownSpreads;  // the workers' own, by counter

@@ -345,13 +345,12 @@ TEST(ScanChaosPool, PartsOverflowingTheListMatchReference) {
   std::mt19937 rng(4242);
   int stops = 0;
   for (const Case& c : cases) {
+    // 12000 lines drawn from the distinct ones; all of them, in order, when
+    // there are as many.
     std::vector<std::string> v;
-    if (c.distinct > 0) {
-      for (int i = 0; i < 12000; ++i) v.push_back("line " + std::to_string(rng() % static_cast<unsigned>(c.distinct)));
-      if (c.distinct == 12000) {
-        v.clear();
-        for (int i = 0; i < 12000; ++i) v.push_back("line " + std::to_string(i));
-      }
+    for (int i = 0; i < 12000 && c.distinct > 0; ++i) {
+      const unsigned k = c.distinct == 12000 ? static_cast<unsigned>(i) : rng() % static_cast<unsigned>(c.distinct);
+      v.push_back("line " + std::to_string(k));
     }
     const Vect1p_Vobj<CxStr1p> lines = c.distinct > 0 ? linesOf(v) : randomLines(rng, 12000);
     for (int threads : {1, 2, 3}) {

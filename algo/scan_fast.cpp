@@ -425,13 +425,23 @@ public:
   // The pool is free again once every thread has cleared its parts.
   void restart() { taken_.store(0, std::memory_order_relaxed); }
 
-  // Thread t adds h[0..n).
-  void add(size_t t, const uint32_t* h, int64_t n) {
+  // Thread t adds h[0..n), except each hash equal to the one before it:
+  // that one's hash is in its part already, so it is a conflict wherever it
+  // goes, and is only counted. Returns those conflicts. A file of one line
+  // repeated, or with runs of equal lines, thus spreads little.
+  int64_t add(size_t t, const uint32_t* h, int64_t n) {
     int64_t* at = at_.data() + t * parts_;
     int64_t* head = head_.data() + t * parts_;
     uint32_t* pool = pool_.get();
     const int shift = shift_;
+    int64_t repeats = 0;
+    uint32_t before = n > 0 ? ~h[0] : 0;
     for (int64_t i = 0; i < n; ++i) {
+      if (h[i] == before) [[unlikely]] {
+        ++repeats;
+        continue;
+      }
+      before = h[i];
       const uint32_t p = (h[i] * kPartMultiplier) >> shift;
       int64_t a = at[p];
       // No chunk yet, or a full one (0 is never the next place of an open
@@ -445,6 +455,7 @@ public:
       pool[a] = h[i];
       at[p] = a + 1;
     }
+    return repeats;
   }
 
   // f(hashes, n) for every run of hashes in part p, once all threads have
@@ -867,7 +878,11 @@ struct ScanChaosPool::Impl {
       for (int64_t b; (b = nextBlock.fetch_add(1, std::memory_order_relaxed)) < blockCount;) {
         const Columns::Block& block = blocks[static_cast<size_t>(b)];
         cols.hashBlock(block, seed, chaos, buf);
-        spread->add(member, buf, block.count);
+        const int64_t repeats = spread->add(member, buf, block.count);
+        if (repeats > 0) {
+          const int64_t sum = valueConflicts.fetch_add(repeats, std::memory_order_relaxed) + repeats;
+          if (limit32 > 0 && sum > limit32) exceeded.store(true, std::memory_order_relaxed);
+        }
       }
       step.wait([] {});
       for (int64_t p; !exceeded.load(std::memory_order_relaxed) &&
@@ -894,11 +909,12 @@ struct ScanChaosPool::Impl {
     own.clear(0);
     own.restart();
     uint32_t* buf = counter.blockBuffer();
+    int64_t sum = 0;
     for (const Columns::Block& block : cols.blocks()) {
       cols.hashBlock(block, seed, chaos, buf);
-      own.add(0, buf, block.count);
+      sum += own.add(0, buf, block.count);
     }
-    int64_t sum = 0;
+    if (limit32 > 0 && sum > limit32) return {limit32 + 1, false};
     for (size_t p = 0; p < own.parts(); ++p) {
       sum += counter.countPart(own, p);
       if (limit32 > 0 && sum > limit32) return {limit32 + 1, false};

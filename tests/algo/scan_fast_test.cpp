@@ -323,6 +323,52 @@ TEST(ScanChaosPool, PartsMatchReference) {
   EXPECT_GT(stops, 0);
 }
 
+// Through parts a hash equal to the one before it is counted as a conflict
+// without being spread: files of runs of equal lines, runs as long as a
+// block of lines and longer (crossing into the next block), among single
+// lines; by one thread and by all together; limits at the fewest conflicts
+// of the values and one either side. In the first file every conflict is
+// such a repeat, so those limits are met or passed before any part is
+// counted.
+TEST(ScanChaosPool, PartsWithRunsOfEqualLinesMatchReference) {
+  struct Case {
+    const char* name;
+    std::vector<int> runs;  // run lengths, repeated in turn: line k repeated runs[k % size]
+    int lines;
+  };
+  const Case cases[] = {
+      {"runs of 1 to 5, in blocks of their own", {1, 2, 3, 4, 5}, 2000},
+      {"a run of 3000 among single lines", {1, 1, 1, 3000, 1, 1}, 4000},
+      {"runs of 2048 and 2049", {2048, 2049, 1}, 6000},
+  };
+  int stops = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> v;
+    for (int k = 0; static_cast<int>(v.size()) < c.lines; ++k)
+      for (int r = 0; r < c.runs[static_cast<size_t>(k) % c.runs.size()] && static_cast<int>(v.size()) < c.lines; ++r)
+        v.push_back("key" + std::to_string(k));
+    const Vect1p_Vobj<CxStr1p> lines = linesOf(v);
+    for (ScanPlacement placement : placements()) {
+      for (int threads : {1, 2, 3}) {
+        for (int64_t own : {kOwn, kShared}) {
+          SCOPED_TRACE(testing::Message() << c.name << " threads " << threads << " placement "
+                                          << static_cast<int>(placement) << (own == kShared ? " shared" : " own"));
+          ScanChaosPool pool(hash1Sma_S1C1Buf, columnsOf(kMethods[1]), lines, threads,
+                             {.placement = placement, .partLines = 32, .ownSpreadLines = own});
+          std::vector<ScanValueCount> all(4);
+          pool.countChunk(7, 1000, 4, 0, all.data());
+          const int32_t least = std::min_element(all.begin(), all.end(), [](auto& a, auto& b) {
+                                  return a.conflicts < b.conflicts;
+                                })->conflicts;
+          for (int32_t limit : {0, 1, least - 1, least, least + 1})
+            expectSameAsReference(pool, hash1Sma_S1C1Buf, lines, 7, 1000, 4, limit, stops);
+        }
+      }
+    }
+  }
+  EXPECT_GT(stops, 0);
+}
+
 // A thread's overflow list has a fixed room through parts: a part whose
 // overflow does not fit keeps one of each hash, and one that still does not
 // is counted again in 2, 4, ... passes over ranges of its hashes. Forced by
